@@ -1,0 +1,29 @@
+// The OLE DB data-link file (.udl): UTF-16LE with a byte-order mark, a line "[oledb]",
+// a comment line, and one init string of Key=Value pairs separated by ";".
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+#include "../rtl/SysUtils.h"
+
+struct TDataLink {
+    // The pairs of the init string in their order; keys compare without regard to case.
+    std::vector<std::pair<AnsiString, AnsiString>> Properties;
+
+    AnsiString Get(const AnsiString& key) const;          // "" when absent
+    void Set(const AnsiString& key, const AnsiString& value);
+    void Remove(const AnsiString& key);
+    AnsiString InitString(bool withPassword) const;       // "Provider=...;Data Source=...;..."
+
+    static TDataLink ParseInitString(const AnsiString& initString);
+};
+
+// Reads a data-link file (UTF-16LE with BOM; UTF-8 and ANSI accepted too).
+// Raises EDatabaseError with a message that never holds the password.
+TDataLink ReadDataLinkFile(const AnsiString& path);
+// Writes it in the same format, readable by Windows, with permissions 0600.
+void WriteDataLinkFile(const AnsiString& path, const TDataLink& link);
+
+// Maps the data link onto an ODBC connection string for the FreeTDS driver (or the
+// ODBC driver the link names).  Raises EDatabaseError for what cannot be mapped.
+AnsiString OdbcConnectionString(const TDataLink& link);
