@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <map>
 #include <mutex>
+#include <cstring>
 #include <strings.h>
 #include <vector>
 

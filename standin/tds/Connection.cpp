@@ -59,7 +59,7 @@ Connection::~Connection() {
 void Connection::Run() {
     try {
         if (!Login()) return;
-        tds::Message request;
+        ClientMessage request;
         while (reader_.ReadMessage(request)) {
             if ((request.status & (kResetConnection | kResetConnectionKeepTran)) && request.type != kAttention) ResetSession();
             attention_ = false;
@@ -92,7 +92,7 @@ void Connection::Run() {
 
 /* PRELOGIN (optional), then LOGIN7: credentials, then the engine opens the session. */
 bool Connection::Login() {
-    tds::Message message;
+    ClientMessage message;
     if (!reader_.ReadMessage(message)) return false;
     if (message.type == kPrelogin) {
         PreloginRequest pre = ParsePrelogin(message.payload);

@@ -5,6 +5,7 @@
 #include "Socket.h"
 #include "standin/engine/Engine.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>

@@ -21,7 +21,7 @@ size_t MessageAssembler::PacketLength(const uint8_t* p) {
 
 /* Appends one packet to the message under way.  An attention packet drops whatever was
 ** being sent and stands alone; a packet of another type inside a message is an error. */
-bool MessageAssembler::Add(const uint8_t* packet, size_t length, Message& done) {
+bool MessageAssembler::Add(const uint8_t* packet, size_t length, ClientMessage& done) {
     uint8_t type = packet[0], status = packet[1];
     if (type == kAttention) {
         inMessage_ = false;

@@ -16,7 +16,7 @@ constexpr size_t kHeaderSize = 8;
 constexpr size_t kMaxMessage = 64u << 20;   // no request may make us hold more than this
 
 // One client message: the type and status of its first packet and the joined payloads.
-struct Message {
+struct ClientMessage {
     uint8_t type = 0;
     uint8_t status = 0;
     std::string payload;
@@ -30,12 +30,12 @@ public:
     // Validates the header at p (at least 8 bytes) and answers the packet's full length.
     static size_t PacketLength(const uint8_t* p);
     // Adds one whole packet; true when `done` now holds a complete message.
-    bool Add(const uint8_t* packet, size_t length, Message& done);
+    bool Add(const uint8_t* packet, size_t length, ClientMessage& done);
     bool InMessage() const { return inMessage_; }
 
 private:
     bool inMessage_ = false;
-    Message current_;
+    ClientMessage current_;
 };
 
 // Where finished bytes go: a socket, or a buffer in tests and fuzzing.

@@ -4,6 +4,9 @@
 #include "TypeCodec.h"
 #include "Unicode.h"
 
+#include <cstring>
+#include <strings.h>
+
 namespace standin::tds {
 
 /* Reads ALL_HEADERS: a total length that includes itself, then headers of (length, type,

@@ -32,7 +32,7 @@ bool SocketReader::Fill(size_t need, bool wait) {
     return true;
 }
 
-bool SocketReader::ReadMessage(Message& message) {
+bool SocketReader::ReadMessage(ClientMessage& message) {
     for (;;) {
         if (!Fill(kHeaderSize)) return false;
         size_t length = MessageAssembler::PacketLength(buffer_.get() + start_);

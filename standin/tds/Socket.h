@@ -13,7 +13,7 @@ public:
     explicit SocketReader(int fd);
     // The next whole message; false when the peer has closed or the socket failed.
     // Throws ProtocolError on a malformed packet or an oversized message.
-    bool ReadMessage(Message& message);
+    bool ReadMessage(ClientMessage& message);
     // True when the client has sent an attention packet while we were answering; the
     // packet is consumed.  Never blocks for a request that is not an attention.
     bool AttentionPending();
