@@ -57,6 +57,8 @@ void Server::Stop() {
 ** sockets of the remaining connections are shut down, which ends their reads, and we wait
 ** until every thread has closed its session. */
 void Server::Run() {
+    char drain[16];
+    while (read(stopPipe[0], drain, sizeof drain) > 0) {}   // a stop asked of an earlier server
     uint16_t nextSpid = 51;
     for (;;) {
         pollfd fds[2] = {{listener_, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
