@@ -5,6 +5,8 @@
 #include "RawClient.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
@@ -253,6 +255,154 @@ TEST_F(EchoProtocol, TransactionsFollowAutocommitAndEndTran) {
     EXPECT_EQ(std::vector<std::string>(mine.begin(), mine.begin() + 5), expected);
     EXPECT_NE(id1[0][0], id2[0][0]);
     EXPECT_EQ(id4[0][0], "0") << "autocommit on ends the open transaction";
+}
+
+}  // namespace
+
+namespace {
+
+// Input no driver sends: each ends its own connection, and the server goes on answering.
+TEST_F(EchoProtocol, MalformedInputEndsOnlyThatConnection) {
+    OdbcClient bystander;
+    ASSERT_TRUE(bystander.Connect(server->ConnectionString())) << bystander.Error();
+
+    std::string login = RawClient::Login7("sa", server->Password());
+    std::string truncatedLogin = login.substr(0, 8 + 40);
+    truncatedLogin[2] = 0; truncatedLogin[3] = char(truncatedLogin.size());
+    std::string loginPointingOutside = login;
+    loginPointingOutside[8 + 40] = char(0xF0);   // user name offset beyond the message
+    std::string batchHeadersTooLong = RawClient::Packet(1, 1, std::string("\xff\xff\x00\x00", 4) + "x");
+    struct Case { const char* what; bool loginFirst; std::string bytes; };
+    const Case cases[] = {
+        {"garbage instead of PRELOGIN", false, "this is not TDS at all, just text\r\n"},
+        {"packet length shorter than its header", false, std::string("\x12\x01\x00\x04\x00\x00\x01\x00", 8)},
+        {"unknown packet type", false, RawClient::Packet(0x55, 1, "abc")},
+        {"LOGIN7 cut short", false, RawClient::Prelogin(2) + truncatedLogin},
+        {"LOGIN7 field outside the message", false, RawClient::Prelogin(2) + loginPointingOutside},
+        {"ALL_HEADERS longer than the batch", true, batchHeadersTooLong},
+        {"a packet type change inside a message", true,
+         RawClient::Packet(1, 0, std::string(30, 'a')) + RawClient::Packet(3, 1, std::string(30, 'b'))},
+        {"RPC without a procedure", true, RawClient::Packet(3, 1, std::string("\x16\x00\x00\x00\x12\x00\x00\x00\x02\x00", 10) + std::string(12, '\0') + std::string("\x05\x00", 2))},
+    };
+    for (const Case& c : cases) {
+        RawClient raw(server->Port());
+        if (c.loginFirst) ASSERT_TRUE(raw.LoginAs("sa", server->Password())) << c.what;
+        ASSERT_TRUE(raw.Send(c.bytes)) << c.what;
+        EXPECT_TRUE(raw.Closed()) << c.what;
+        Rows rows = bystander.Query("ECHO alive");
+        ASSERT_EQ(rows.size(), 1u) << c.what;
+    }
+}
+
+// A message that keeps growing is cut off at the cap instead of being held in memory.
+TEST_F(EchoProtocol, OversizedMessageIsRefusedAtTheCap) {
+    RawClient raw(server->Port());
+    ASSERT_TRUE(raw.LoginAs("sa", server->Password()));
+    std::string packet = RawClient::Packet(1, 0, std::string(32000, 'x'));
+    bool closed = false;
+    for (size_t sent = 0; sent < (70u << 20); sent += packet.size())
+        if (!raw.Send(packet)) { closed = true; break; }
+    EXPECT_TRUE(closed || raw.Closed());
+}
+
+// The peer's hand-made login: good credentials are acknowledged, and a client that
+// insists on encryption is told no in PRELOGIN and dropped when it starts TLS anyway.
+TEST_F(EchoProtocol, EncryptionIsNotOffered) {
+    RawClient raw(server->Port());
+    std::string reply;
+    ASSERT_TRUE(raw.Send(RawClient::Prelogin(3)));
+    ASSERT_TRUE(raw.ReadReply(reply));
+    // Option table: VERSION then ENCRYPTION; its one byte says "not supported" (2).
+    ASSERT_GE(reply.size(), 11u);
+    ASSERT_EQ(reply[5], 1);
+    size_t offset = size_t(uint8_t(reply[6])) << 8 | uint8_t(reply[7]);
+    ASSERT_LT(offset, reply.size());
+    EXPECT_EQ(reply[offset], 2);
+    ASSERT_TRUE(raw.Send(RawClient::Packet(18, 1, std::string("\x16\x03\x01\x00\x10", 5) + std::string(16, 'h'))));
+    EXPECT_TRUE(raw.Closed());
+
+    std::string out;
+    OdbcClient client;
+    EXPECT_FALSE(client.Connect(server->ConnectionString() + ";Encryption=require"));
+    EXPECT_FALSE(client.Error().empty());
+}
+
+// Two sessions at once, each with its own transaction.
+TEST_F(EchoProtocol, ConcurrentConnectionsAreIndependent) {
+    const int kClients = 8;
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int t = 0; t < kClients; ++t)
+        threads.emplace_back([&, t] {
+            OdbcClient client;
+            if (!client.Connect(server->ConnectionString())) return;
+            client.SetAutocommit(false);
+            std::string mine = client.Query("TRAN").at(0).at(0).value_or("");
+            for (int k = 0; k < 50; ++k) {
+                Rows r = client.Query("ECHO client " + std::to_string(t) + " " + std::to_string(k));
+                if (r.size() != 1 || r[0][0] != "client " + std::to_string(t) + " " + std::to_string(k)) return;
+            }
+            if (client.Query("TRAN").at(0).at(0) != mine) return;
+            ++ok;
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(ok.load(), kClients);
+}
+
+// A client that goes away with its transaction open: the session is closed with it open,
+// which the engine rolls back.
+TEST_F(EchoProtocol, DisconnectClosesTheSessionWithItsTransaction) {
+    std::string id;
+    {
+        OdbcClient client;
+        ASSERT_TRUE(client.Connect(server->ConnectionString())) << client.Error();
+        ASSERT_TRUE(client.SetAutocommit(false));
+        id = client.Query("TRAN").at(0).at(0).value_or("");
+        ASSERT_NE(id, "0");
+        RawClient abrupt(server->Port());   // also: one that vanishes mid-login
+        abrupt.Send(RawClient::Prelogin(2).substr(0, 5));
+    }
+    for (int wait = 0; wait < 100; ++wait) {
+        auto entries = server->journal.Snapshot();
+        if (std::find(entries.begin(), entries.end(), "close " + id) != entries.end()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    FAIL() << "the session of transaction " << id << " was not closed with it open";
+}
+
+// Cancelling a long result: the driver sends an attention, the server stops and
+// acknowledges it, and the connection serves the next statement.
+TEST_F(EchoProtocol, CancelStopsAResultAndTheConnectionGoesOn) {
+    OdbcClient client;
+    ASSERT_TRUE(client.Connect(server->ConnectionString())) << client.Error();
+    SQLHSTMT stmt = client.Statement();
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)"ROWS 200000", SQL_NTS)));
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLFetch(stmt)));
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLCancel(stmt)));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    Rows rows = client.Query("ECHO after cancel");
+    ASSERT_EQ(rows.size(), 1u) << client.Error();
+    EXPECT_EQ(rows[0][0], "after cancel");
+
+    // An attention that arrives after its reply was complete gets a DONE with ATTN alone.
+    RawClient raw(server->Port());
+    ASSERT_TRUE(raw.LoginAs("sa", server->Password()));
+    ASSERT_TRUE(raw.Send(RawClient::Packet(6, 1, "")));
+    std::string reply;
+    ASSERT_TRUE(raw.ReadReply(reply));
+    ASSERT_EQ(reply.size(), 13u);
+    EXPECT_EQ(uint8_t(reply[0]), 0xFD);
+    EXPECT_TRUE(reply[1] & 0x20);
+}
+
+// Engine errors travel as ERROR tokens with number, state, class and text.
+TEST_F(EchoProtocol, ErrorsReachTheClientWithTheirNumbers) {
+    OdbcClient client;
+    ASSERT_TRUE(client.Connect(server->ConnectionString())) << client.Error();
+    EXPECT_FALSE(client.Exec("FAIL"));
+    EXPECT_TRUE(Contains(client.Natives(), 2627)) << client.Error();
+    EXPECT_NE(client.Error().find("The duplicate key value is (1)."), std::string::npos) << client.Error();
+    EXPECT_TRUE(client.Exec("anything else")) << client.Error();
 }
 
 }  // namespace
