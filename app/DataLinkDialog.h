@@ -43,7 +43,7 @@ public:
     // Tests answer the dialog's own messages here instead of the screen.
     std::function<void(const AnsiString& text, bool error)> ReportHook;
 
-protected:
+    // OK: writes the file and closes; a file that cannot be written keeps it open.
     void accept() override;
 
 private:
