@@ -84,7 +84,6 @@ TEST_F(SmallCommands, ConnectionSettingsWithoutFileDoNothing) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "/mssql.udl")));
 }
 
-#ifndef KVELMORA_PENDING_PLATFORM
 // With mssql.udl present the settings command opens the data-link dialog on that file;
 // Cancel leaves the file byte for byte as it was.
 TEST_F(SmallCommands, ConnectionSettingsOpenTheDialog) {
@@ -107,7 +106,6 @@ TEST_F(SmallCommands, ConnectionSettingsOpenTheDialog) {
     RunCapture("od -c '" + udl + "'", after);
     EXPECT_EQ(before, after);
 }
-#endif
 
 #ifdef KVELMORA_HAS_TARGET
 // The hidden connect-and-check: a missing database gives its message and the connection

@@ -13,7 +13,6 @@
 #include "app/DataLinkDialog.h"
 #include "tests/support/StandinProcess.h"
 
-#ifndef KVELMORA_PENDING_PLATFORM
 namespace {
 
 const char* const Original =
@@ -160,4 +159,3 @@ TEST_F(DataLinkDialogTest, TestConnectionAgainstStandin) {
 #endif
 
 }  // namespace
-#endif
