@@ -2,7 +2,8 @@
 #include "InOutError.h"
 #include <cerrno>
 
-int InOutErrorCode(int systemError) {
+// Answers the code of a mapped error number, or -1.
+static int MappedCode(int systemError) {
     switch (systemError) {
     case ENOENT: return 2;
     case ENAMETOOLONG: case EINVAL: case ENOTDIR: case ELOOP: return 3;
@@ -10,8 +11,15 @@ int InOutErrorCode(int systemError) {
     case EACCES: case EPERM: case EROFS: case EISDIR: return 5;
     case ENOSPC: case EDQUOT: return 101;
     case EBUSY: case ETXTBSY: case EWOULDBLOCK: return 32;
-    default: return systemError;
+    default: return -1;
     }
+}
+
+bool InOutErrorMapped(int systemError) { return MappedCode(systemError) >= 0; }
+
+int InOutErrorCode(int systemError) {
+    const int code = MappedCode(systemError);
+    return code >= 0 ? code : systemError;
 }
 
 AnsiString InOutErrorText(int code) {
@@ -28,6 +36,8 @@ AnsiString InOutErrorText(int code) {
 }
 
 EInOutError InOutErrorFromErrno(int systemError) {
+    if (!InOutErrorMapped(systemError))
+        return EInOutError("I/O error " + std::to_string(systemError), systemError);
     const int code = InOutErrorCode(systemError);
     return EInOutError(InOutErrorText(code), code);
 }
