@@ -2,6 +2,10 @@
 // results and row counts.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
 
 #include <chrono>
 #include <cstdio>
