@@ -187,22 +187,24 @@ void SessionImpl::MaybeBeginImplicit() {
     if (implicitTransactions_ && tranCount_ == 0) ExecBegin();
 }
 
+// Under READ COMMITTED a transaction that has only read holds no lock: its reads run on
+// their own, and the first write takes the file's write lock until the transaction ends.
 void SessionImpl::Atomic(bool write, const std::function<void()>& body) {
     MaybeBeginImplicit();
     Connection& c = Current();
-    if (tranCount_ > 0) {
+    if (tranCount_ > 0 && (write || c.inTransaction)) {
         if (!c.inTransaction) {
             c.Exec("BEGIN IMMEDIATE");
             c.inTransaction = true;
         }
-        c.Exec("SAVEPOINT standin_statement");
+        c.Run("SAVEPOINT standin_statement");
         c.Refresh();
         try {
             body();
-            c.Exec("RELEASE standin_statement");
+            c.Run("RELEASE standin_statement");
         } catch (...) {
-            c.Exec("ROLLBACK TO standin_statement");
-            c.Exec("RELEASE standin_statement");
+            c.Run("ROLLBACK TO standin_statement");
+            c.Run("RELEASE standin_statement");
             throw;
         }
     } else if (write) {
@@ -342,8 +344,9 @@ void SessionImpl::ExecCreateDatabase(const Statement& s) {
 void SessionImpl::ExecDropDatabase(const Statement& s) {
     if (tranCount_ > 0) throw err::NotInMultiStatementTransaction("DROP DATABASE");
     for (auto& name : s.names) {
-        if (s.ifExists && !engine_.Databases().Find(name)) continue;
-        engine_.Databases().Drop(name);
+        DatabasePtr db = engine_.Databases().Find(name);
+        if (s.ifExists && !db) continue;
+        engine_.Databases().Drop(name, db && connections_.count(db->id));
     }
     EmitDone(false, 0);
 }
