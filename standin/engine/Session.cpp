@@ -158,6 +158,17 @@ std::vector<Event> SessionImpl::Run(const std::string& sql, const std::vector<Pa
 
 void SessionImpl::Execute(const Statement& s) {
     Current().Refresh();
+    if (formatOnly_ && s.kind != StmtKind::Set) {
+        // Only the shape of a SELECT's result goes back; nothing else runs.
+        if (s.kind != StmtKind::Select) return;
+        size_t first = out_->size();
+        ExecSelect(s);
+        for (size_t i = first; i < out_->size(); ++i) {
+            if (auto* rs = std::get_if<ResultSet>(&(*out_)[i])) rs->rows.clear();
+            if (auto* d = std::get_if<Done>(&(*out_)[i])) d->count = 0;
+        }
+        return;
+    }
     switch (s.kind) {
         case StmtKind::Select: ExecSelect(s); break;
         case StmtKind::Insert: ExecInsert(s); break;
@@ -417,6 +428,7 @@ void SessionImpl::ExecSet(const Statement& s) {
         if (n == "NOCOUNT") nocount_ = s.enable;
         else if (n == "IMPLICIT_TRANSACTIONS") implicitTransactions_ = s.enable;
         else if (n == "ANSI_DEFAULTS") implicitTransactions_ = s.enable;
+        else if (n == "FMTONLY") formatOnly_ = s.enable;
     }
 }
 

@@ -74,4 +74,14 @@ TEST_F(Queries, ExpressionsWithoutTable) {
     EXPECT_NE(c.Scalar("SELECT @@VERSION").s.find("13.0.6300"), std::string::npos);
 }
 
+// SET FMTONLY ON describes a result without rows and changes nothing.
+TEST_F(Queries, FormatOnly) {
+    auto events = c.Ok("SET FMTONLY ON SELECT id, kod FROM m DELETE FROM m SET FMTONLY OFF");
+    auto results = Results(events);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].columns.size(), 2u);
+    EXPECT_TRUE(results[0].rows.empty());
+    EXPECT_EQ(c.Count("m"), 4);
+}
+
 }  // namespace standin::test
