@@ -15,9 +15,22 @@ std::string_view Piece(std::string_view text, size_t first, size_t last) {
     return text.substr(first - 1, last - first + 1);
 }
 
-// A whole number in the strict form of StrToInt: optional sign, then digits only.
+// A whole number in the strict form of StrToInt: optional sign, then digits only,
+// within the 32-bit range.
 bool WholeNumber(std::string_view text, int& value) {
-    return TryStrToInt(AnsiString(text), value);
+    size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) pos = 1;
+    if (pos == text.size() || text.size() - pos > 10) return false;
+    int64_t magnitude = 0;
+    for (; pos < text.size(); ++pos) {
+        if (text[pos] < '0' || text[pos] > '9') return false;
+        magnitude = magnitude * 10 + (text[pos] - '0');
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
+    value = int(signedValue);
+    return true;
 }
 
 // A date and a time of day joined into one value; before day 0 the time counts
