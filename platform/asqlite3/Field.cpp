@@ -25,8 +25,10 @@ bool IsDateKind(TFieldKind kind) { return kind == fkDate || kind == fkDateTime |
 // The column's name as the statement gives it.
 const AnsiString& TField::FieldName() const { return FQuery->FResult->columns[FIndex].name; }
 
+// The kind its declared type gave the column.
 TFieldKind TField::Kind() const { return FQuery->FResult->columns[FIndex].kind; }
 
+// True when the current row stores NULL here (and when the result has no rows).
 bool TField::IsNull() const {
     return CurrentSlot(FQuery->FResult.get(), FQuery->FRow, FIndex) == TQueryResult::kNull;
 }

@@ -85,6 +85,8 @@ bool DateForm(std::string_view text, char separator, int yearIndex, int dayIndex
 
 }  // namespace
 
+// Date-time column: pieces by position; the characters between them are never looked
+// at, so "2010/03/15" reads as well as "2010-03-15".
 TDateTime SourceDateTimeValue(std::string_view stored) {
     if (stored.size() < 10) return 0;
     int year, month, day, hour = 0, minute = 0, second = 0, ms = 0;
@@ -101,6 +103,7 @@ TDateTime SourceDateTimeValue(std::string_view stored) {
     return Combine(date, time);
 }
 
+// Date column: the three forms in their order; a date followed by a time fits none.
 bool TrySourceDateValue(std::string_view stored, char dateSeparator, TDateTime& value) {
     const AnsiString text = Trim(AnsiString(stored));
     if (text.empty()) return TryEncodeDate(1900, 1, 1, value);
@@ -109,6 +112,7 @@ bool TrySourceDateValue(std::string_view stored, char dateSeparator, TDateTime& 
         || DateForm(text, '-', 0, 2, value);            // (c) yyyy-mm-dd
 }
 
+// Time column: a date ahead of a blank and a fraction after "." are dropped.
 TDateTime SourceTimeValue(std::string_view stored, char timeSeparator) {
     const size_t blank = stored.find(' ');
     if (blank != std::string_view::npos) stored.remove_prefix(blank + 1);
