@@ -180,30 +180,14 @@ void ExecuteWithParameters(TADOQuery::Impl& q, const std::shared_ptr<OdbcLink>& 
         BindOne(stmt, static_cast<SQLUSMALLINT>(k + 1), q.Params[q.Positions[k]], q.Buffers[k], *link);
     SQLRETURN rc = SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(q.OdbcText.data()),
                                   static_cast<SQLINTEGER>(q.OdbcText.size()));
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        bool lost = false;
-        EOleException e = OdbcDiagnostics(SQL_HANDLE_STMT, stmt, "The statement failed", link->Password, lost);
-        if (lost) {
-            q.Statement.Release();
-            link->Drop();
-        } else {
-            SQLFreeStmt(stmt, SQL_CLOSE);
-        }
-        throw e;
-    }
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) link->Raise(SQL_HANDLE_STMT, stmt, "The statement failed");
 }
 
 void DrainResults(SQLHSTMT stmt, OdbcLink& link) {
     for (;;) {
         SQLRETURN rc = SQLMoreResults(stmt);
         if (rc == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(rc)) {
-            bool lost = false;
-            EOleException e = OdbcDiagnostics(SQL_HANDLE_STMT, stmt, "The statement failed", link.Password, lost);
-            if (lost) link.Drop();
-            else SQLFreeStmt(stmt, SQL_CLOSE);
-            throw e;
-        }
+        if (!SQL_SUCCEEDED(rc)) link.Raise(SQL_HANDLE_STMT, stmt, "The statement failed");
     }
     SQLFreeStmt(stmt, SQL_CLOSE);
 }

@@ -36,7 +36,14 @@ void OdbcLink::Drop() {
 void OdbcLink::Raise(SQLSMALLINT handleType, SQLHANDLE handle, const char* fallback) {
     bool lost = false;
     EOleException e = OdbcDiagnostics(handleType, handle, fallback, Password, lost);
+    if (!lost && Connected) {
+        // Some failures of the socket come without an 08 state; ask the driver.
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(Dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+            lost = true;
+    }
     if (lost) Drop();
+    else if (handleType == SQL_HANDLE_STMT) SQLFreeStmt(handle, SQL_CLOSE);   // ready for the next statement
     throw e;
 }
 
