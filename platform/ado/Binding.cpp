@@ -157,7 +157,10 @@ static void BindOne(SQLHSTMT stmt, SQLUSMALLINT number, const TParameter& p, Par
         if (!null) AnsiToUtf16Into(AsText(p, scratch), b.Text);
         else b.Text.clear();
         if (!null) b.Indicator = static_cast<SQLLEN>(b.Text.size() * sizeof(char16_t));
-        cType = SQL_C_WCHAR; sqlType = SQL_VARCHAR;
+        // Beyond 4000 characters the text may pass varchar(8000), where the driver would
+        // cut it; as a long varchar it travels as varchar(max) whole.
+        cType = SQL_C_WCHAR;
+        sqlType = b.Text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
         size = b.Text.empty() ? 1 : b.Text.size();
         ptr = b.Text.data();
         bufLen = static_cast<SQLLEN>(b.Text.size() * sizeof(char16_t));
