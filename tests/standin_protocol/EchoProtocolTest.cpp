@@ -406,3 +406,62 @@ TEST_F(EchoProtocol, ErrorsReachTheClientWithTheirNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// RPC calls a driver might make, by hand: each mistake gets SQL Server's error for it and
+// the connection goes on.
+TEST_F(EchoProtocol, RpcCallsAreBoundOrRefusedAsSqlServerDoes) {
+    using Arg = RawClient::RpcArg;
+    auto text = [](const char* name, const char* value) { return Arg{name, false, value, 0}; };
+    auto number = [](const char* name, int32_t value) { return Arg{name, true, "", value}; };
+    struct Case { const char* what; std::string request; int error; const char* message; };
+    const Case cases[] = {
+        {"by name, named value", RawClient::Rpc("sp_executesql", 0, {text("", "ECHO @a"), text("", "@a int"), number("@a", 5)}), 0, nullptr},
+        {"by id, value by position", RawClient::Rpc("", 10, {text("", "ECHO @a"), text("", "@a int"), number("", 5)}), 0, nullptr},
+        {"schema-qualified name", RawClient::Rpc("sys.sp_executesql", 0, {text("", "ECHO 1")}), 0, nullptr},
+        {"a declared parameter without value",
+         RawClient::Rpc("", 10, {text("", "select @a, @b"), text("", "@a int, @b int"), number("@a", 1)}), 8178,
+         "The parameterized query '(@a int, @b int)select @a, @b' expects the parameter '@b', which was not supplied."},
+        {"a value for an undeclared name", RawClient::Rpc("", 10, {text("", "select @a"), text("", "@a int"), number("@c", 1)}),
+         8145, "@c is not a parameter for procedure sp_executesql."},
+        {"more values than declarations",
+         RawClient::Rpc("", 10, {text("", "select @a"), text("", "@a int"), number("", 1), number("", 2)}), 8144,
+         "Procedure or function sp_executesql has too many arguments specified."},
+        {"no statement", RawClient::Rpc("", 10, {}), 201,
+         "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied."},
+        {"an unknown procedure", RawClient::Rpc("sp_who", 0, {}), 2812, "Could not find stored procedure 'sp_who'."},
+        {"an unknown prepared handle", RawClient::Rpc("", 12, {number("", 77)}), 8179,
+         "Could not find prepared statement with handle 77."},
+    };
+    RawClient raw(server->Port());
+    ASSERT_TRUE(raw.LoginAs("sa", server->Password()));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(raw.Send(c.request)) << c.what;
+        std::string reply, message;
+        ASSERT_TRUE(raw.ReadReply(reply)) << c.what;
+        EXPECT_EQ(RawClient::FirstError(reply, &message), c.error) << c.what;
+        if (c.message) EXPECT_EQ(message, c.message) << c.what;
+        if (!c.error) EXPECT_EQ(uint8_t(reply[0]), 0x81) << c.what << ": a result set first";
+        EXPECT_EQ(uint8_t(reply[reply.size() - 13]), 0xFE) << c.what << ": ends in DONEPROC";
+    }
+}
+
+// A Latin collation: varchar travels in code page 1252 both ways.
+TEST(EchoLatinCollation, VarcharTravelsInCodePage1252) {
+    EchoServer latin("Latin1_General_CI_AS");
+    OdbcClient client;
+    ASSERT_TRUE(client.Connect(latin.ConnectionString())) << client.Error();
+    std::string text = "Grüße ÿ €";   // ÿ is 0xFF in 1252 and a different letter in 1250
+    SQLHSTMT stmt = client.Statement();
+    SQLLEN indicator = SQLLEN(text.size());
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, text.data(), SQLLEN(text.size()), &indicator);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)"select ?", SQL_NTS)));
+    Rows rows = client.Fetch(stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], text);
+    EXPECT_EQ(rows[0][3], Hex(text));
+}
+
+}  // namespace

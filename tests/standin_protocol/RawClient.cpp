@@ -124,3 +124,39 @@ bool RawClient::LoginAs(const std::string& user, const std::string& password) {
     if (!Send(Login7(user, password)) || !ReadReply(reply)) return false;
     return reply.find('\xAD') != std::string::npos;   // a LOGINACK token
 }
+
+std::string RawClient::Rpc(const std::string& procName, uint16_t procId, const std::vector<RpcArg>& args) {
+    static const char kHeaders[22] = {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    std::string p(kHeaders, 22);
+    auto u16 = [&](size_t v) { p += char(v); p += char(v >> 8); };
+    if (procName.empty()) { u16(0xFFFF); u16(procId); }
+    else { u16(procName.size()); p += Wide(procName); }
+    u16(0);   // option flags
+    for (const RpcArg& a : args) {
+        p += char(a.name.size());
+        p += Wide(a.name);
+        p += '\0';   // status: input
+        if (a.isInt) {
+            p += "\x26\x04\x04";
+            for (int i = 0; i < 4; ++i) p += char(uint32_t(a.number) >> (8 * i));
+        } else {
+            p += "\xe7";
+            u16(8000);
+            p += std::string("\x05\x04\xd0\x00\x00", 5);
+            u16(2 * a.text.size());
+            p += Wide(a.text);
+        }
+    }
+    return Packet(3, 1, p);
+}
+
+int RawClient::FirstError(const std::string& reply, std::string* text) {
+    if (reply.size() < 12 || uint8_t(reply[0]) != 0xAA) return 0;
+    int number = int(uint8_t(reply[3]) | uint8_t(reply[4]) << 8 | uint8_t(reply[5]) << 16 | uint8_t(reply[6]) << 24);
+    if (text) {
+        size_t chars = size_t(uint8_t(reply[9]) | uint8_t(reply[10]) << 8);
+        text->clear();
+        for (size_t i = 0; i < chars && 11 + 2 * i < reply.size(); ++i) *text += reply[11 + 2 * i];
+    }
+    return number;
+}
