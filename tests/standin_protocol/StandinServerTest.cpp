@@ -193,3 +193,49 @@ TEST_F(StandinSql, TransactionsCommitRollBackAndStayPrivate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch of several statements: each statement's end (count, error) reaches the client
+// in order, and an error in the middle does not stop the statements after it.
+TEST_F(StandinSql, BatchResultsArriveStatementByStatement) {
+    ASSERT_TRUE(client_.Exec("CREATE TABLE t (id int NOT NULL PRIMARY KEY)")) << client_.Error();
+    SQLHSTMT stmt = client_.Statement();
+    SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)"INSERT INTO t (id) VALUES (1); INSERT INTO t (id) VALUES (1); "
+                                                 "INSERT INTO t (id) VALUES (2); SELECT COUNT(*) FROM t; SELECT MAX(id) FROM t",
+                                 SQL_NTS);
+    std::vector<std::string> seen;   // per result: "count N", "error N", or the rows
+    for (;;) {
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) {
+            client_.Fail(SQL_HANDLE_STMT, stmt);
+            seen.push_back("error " + std::to_string(client_.Natives().empty() ? 0 : client_.Natives()[0]));
+        } else {
+            SQLSMALLINT columns = 0;
+            SQLNumResultCols(stmt, &columns);
+            if (columns == 0) {
+                SQLLEN count = -1;
+                SQLRowCount(stmt, &count);
+                seen.push_back("count " + std::to_string(count));
+            } else {
+                Rows rows = client_.Fetch(stmt);
+                seen.push_back("rows " + (rows.empty() ? std::string("none") : rows[0][0].value_or("NULL")));
+            }
+        }
+        rc = SQLMoreResults(stmt);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    std::vector<std::string> expected = {"count 1", "error 2627", "count 1", "rows 2", "rows 2"};
+    EXPECT_EQ(seen, expected);
+}
+
+// tsql shows a query's Czech text as sent, through the server's code page for varchar.
+TEST_F(StandinSql, TsqlRunsQueries) {
+    std::string out = Tsql(*standin_, standin_->Password(),
+                           "SELECT N'Příliš žluťoučký kůň' AS n, CAST(N'úpěl ďábelské ódy' AS varchar(40)) AS v, 6 * 7 AS x\ngo\nquit\n");
+    EXPECT_NE(out.find("Příliš žluťoučký kůň"), std::string::npos) << out;
+    EXPECT_NE(out.find("úpěl ďábelské ódy"), std::string::npos) << out;
+    EXPECT_NE(out.find("42"), std::string::npos) << out;
+}
+
+}  // namespace
