@@ -465,3 +465,31 @@ TEST(EchoLatinCollation, VarcharTravelsInCodePage1252) {
 }
 
 }  // namespace
+
+namespace {
+
+// The packet size the client asks for is granted (within SQL Server's 512..32767) and no
+// reply packet is larger.
+TEST_F(EchoProtocol, RepliesUseTheNegotiatedPacketSize) {
+    struct Case { uint32_t asked; size_t granted; };
+    for (Case c : {Case{512, 512}, Case{8000, 8000}, Case{100, 512}, Case{60000, 32767}}) {
+        RawClient raw(server->Port());
+        std::string reply;
+        ASSERT_TRUE(raw.Send(RawClient::Prelogin(2)) && raw.ReadReply(reply));
+        ASSERT_TRUE(raw.Send(RawClient::Login7("sa", server->Password(), "", c.asked)));
+        size_t largest = 0;
+        ASSERT_TRUE(raw.ReadReply(reply, 5000, &largest));
+        std::string granted;   // the packet-size ENVCHANGE: E3, length, 4, then the new value
+        size_t at = reply.find(std::string("\xE3", 1));
+        while (at != std::string::npos && reply[at + 3] != 4) at = reply.find(std::string("\xE3", 1), at + 1);
+        ASSERT_NE(at, std::string::npos) << c.asked;
+        for (int k = 0; k < uint8_t(reply[at + 4]); ++k) granted += reply[at + 5 + 2 * k];
+        EXPECT_EQ(granted, std::to_string(c.granted)) << c.asked;
+        ASSERT_TRUE(raw.Send(RawClient::Batch("ROWS 300")));
+        ASSERT_TRUE(raw.ReadReply(reply, 5000, &largest)) << c.asked;
+        EXPECT_EQ(largest, c.granted) << c.asked;
+        EXPECT_GT(reply.size(), 300u * 200) << c.asked;
+    }
+}
+
+}  // namespace
