@@ -239,3 +239,28 @@ TEST_F(StandinSql, TsqlRunsQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+// Database and transaction changes made by statements reach the driver as ENVCHANGE: it
+// reports the current database, and a transaction begun in SQL can be ended in SQL.
+TEST_F(StandinSql, StatementsChangeTheSessionAsTheDriverSeesIt) {
+    char name[64] = {0};
+    SQLSMALLINT length = 0;
+    SQLGetInfo(client_.Dbc(), SQL_DATABASE_NAME, name, sizeof name, &length);
+    EXPECT_STREQ(name, "proto");
+    ASSERT_TRUE(client_.Exec("USE master")) << client_.Error();
+    SQLGetInfo(client_.Dbc(), SQL_DATABASE_NAME, name, sizeof name, &length);
+    EXPECT_STREQ(name, "master");
+    ASSERT_TRUE(client_.Exec("USE [proto]")) << client_.Error();
+
+    ASSERT_TRUE(client_.Exec("CREATE TABLE t (id int NOT NULL)")) << client_.Error();
+    ASSERT_TRUE(client_.Exec("BEGIN TRANSACTION")) << client_.Error();
+    ASSERT_TRUE(client_.Exec("INSERT INTO t (id) VALUES (1)")) << client_.Error();
+    EXPECT_EQ(client_.Query("SELECT @@TRANCOUNT").at(0).at(0), "1");
+    ASSERT_TRUE(client_.Exec("ROLLBACK")) << client_.Error();
+    EXPECT_EQ(client_.Query("SELECT COUNT(*) FROM t").at(0).at(0), "0");
+    EXPECT_EQ(client_.Query("SELECT @@TRANCOUNT").at(0).at(0), "0");
+}
+
+}  // namespace
