@@ -1,0 +1,15 @@
+#include "Log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace standin::tds {
+
+void Log(const std::string& line) {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    fprintf(stderr, "mssql-standin: %s\n", line.c_str());
+    fflush(stderr);
+}
+
+}  // namespace standin::tds

@@ -1,0 +1,73 @@
+#include "Socket.h"
+
+#include "Bytes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace standin::tds {
+
+namespace {
+constexpr size_t kBufferSize = 128 * 1024;   // more than the largest packet (64 KiB)
+}
+
+SocketReader::SocketReader(int fd) : fd_(fd), buffer_(new uint8_t[kBufferSize]) {}
+
+/* Makes at least `need` unread bytes available, moving the unread rest to the front when
+** the buffer's tail is too short.  Without `wait`, takes only what has already arrived. */
+bool SocketReader::Fill(size_t need, bool wait) {
+    while (end_ - start_ < need) {
+        if (kBufferSize - start_ < need) {
+            memmove(buffer_.get(), buffer_.get() + start_, end_ - start_);
+            end_ -= start_;
+            start_ = 0;
+        }
+        ssize_t n = recv(fd_, buffer_.get() + end_, kBufferSize - end_, wait ? 0 : MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        end_ += size_t(n);
+    }
+    return true;
+}
+
+bool SocketReader::ReadMessage(ClientMessage& message) {
+    for (;;) {
+        if (!Fill(kHeaderSize)) return false;
+        size_t length = MessageAssembler::PacketLength(buffer_.get() + start_);
+        if (!Fill(length)) return false;
+        const uint8_t* packet = buffer_.get() + start_;
+        start_ += length;
+        if (assembler_.Add(packet, length, message)) return true;
+    }
+}
+
+/* Looks at what the client has sent since the request: an attention packet first in line
+** means the client wants the running reply stopped. */
+bool SocketReader::AttentionPending() {
+    if (end_ == start_) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, 0) <= 0) return false;
+        if (!Fill(1, false)) return true;   // the client has gone: stop sending as well
+    }
+    if (buffer_[start_] != kAttention) return false;
+    if (!Fill(kHeaderSize)) return true;
+    size_t length = MessageAssembler::PacketLength(buffer_.get() + start_);
+    if (!Fill(length)) return true;
+    start_ += length;
+    return true;
+}
+
+bool SocketSink::Write(const char* data, size_t n) {
+    while (n > 0) {
+        ssize_t sent = send(fd_, data, n, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        data += sent;
+        n -= size_t(sent);
+    }
+    return true;
+}
+
+}  // namespace standin::tds
