@@ -349,9 +349,18 @@ TEST_F(EchoProtocol, ConcurrentConnectionsAreIndependent) {
     EXPECT_EQ(ok.load(), kClients);
 }
 
-// A client that goes away with its transaction open: the session is closed with it open,
-// which the engine rolls back.
+// A client that goes away with its transaction open, after a whole request or in the
+// middle of one: its session is closed with the transaction open, which the engine rolls
+// back.
 TEST_F(EchoProtocol, DisconnectClosesTheSessionWithItsTransaction) {
+    auto closedWith = [&](const std::string& id) {
+        for (int wait = 0; wait < 100; ++wait) {
+            auto entries = server->journal.Snapshot();
+            if (std::find(entries.begin(), entries.end(), "close " + id) != entries.end()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
     std::string id;
     {
         OdbcClient client;
@@ -362,12 +371,22 @@ TEST_F(EchoProtocol, DisconnectClosesTheSessionWithItsTransaction) {
         RawClient abrupt(server->Port());   // also: one that vanishes mid-login
         abrupt.Send(RawClient::Prelogin(2).substr(0, 5));
     }
-    for (int wait = 0; wait < 100; ++wait) {
+    EXPECT_TRUE(closedWith(id)) << "after SQLDisconnect";
+
+    {
+        RawClient raw(server->Port());
+        ASSERT_TRUE(raw.LoginAs("sa", server->Password()));
+        static const char kBegin[] = {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
+        std::string reply;
+        ASSERT_TRUE(raw.Send(RawClient::Packet(14, 1, std::string(kBegin, sizeof kBegin))) && raw.ReadReply(reply));
+        ASSERT_TRUE(raw.Send(RawClient::Batch("TRAN")) && raw.ReadReply(reply));
         auto entries = server->journal.Snapshot();
-        if (std::find(entries.begin(), entries.end(), "close " + id) != entries.end()) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        id = entries.back().substr(entries.back().find(' ') + 1);
+        ASSERT_EQ(entries.back(), "begin " + id);
+        // Half of a two-packet batch, then the connection drops.
+        ASSERT_TRUE(raw.Send(RawClient::Packet(1, 0, std::string(kBegin, 22) + std::string(40, 'x'))));
     }
-    FAIL() << "the session of transaction " << id << " was not closed with it open";
+    EXPECT_TRUE(closedWith(id)) << "after a drop in the middle of a request";
 }
 
 // Cancelling a long result: the driver sends an attention, the server stops and
@@ -462,6 +481,34 @@ TEST(EchoLatinCollation, VarcharTravelsInCodePage1252) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][2], text);
     EXPECT_EQ(rows[0][3], Hex(text));
+}
+
+}  // namespace
+
+namespace {
+
+// The packet size the client asks for is granted (within SQL Server's 512..32767) and no
+// reply packet is larger.
+TEST_F(EchoProtocol, RepliesUseTheNegotiatedPacketSize) {
+    struct Case { uint32_t asked; size_t granted; };
+    for (Case c : {Case{512, 512}, Case{8000, 8000}, Case{100, 512}, Case{60000, 32767}}) {
+        RawClient raw(server->Port());
+        std::string reply;
+        ASSERT_TRUE(raw.Send(RawClient::Prelogin(2)) && raw.ReadReply(reply));
+        ASSERT_TRUE(raw.Send(RawClient::Login7("sa", server->Password(), "", c.asked)));
+        size_t largest = 0;
+        ASSERT_TRUE(raw.ReadReply(reply, 5000, &largest));
+        std::string granted;   // the packet-size ENVCHANGE: E3, length, 4, then the new value
+        size_t at = reply.find(std::string("\xE3", 1));
+        while (at != std::string::npos && reply[at + 3] != 4) at = reply.find(std::string("\xE3", 1), at + 1);
+        ASSERT_NE(at, std::string::npos) << c.asked;
+        for (int k = 0; k < uint8_t(reply[at + 4]); ++k) granted += reply[at + 5 + 2 * k];
+        EXPECT_EQ(granted, std::to_string(c.granted)) << c.asked;
+        ASSERT_TRUE(raw.Send(RawClient::Batch("ROWS 300")));
+        ASSERT_TRUE(raw.ReadReply(reply, 5000, &largest)) << c.asked;
+        EXPECT_EQ(largest, c.granted) << c.asked;
+        EXPECT_GT(reply.size(), 300u * 200) << c.asked;
+    }
 }
 
 }  // namespace

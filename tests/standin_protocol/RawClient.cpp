@@ -55,9 +55,10 @@ std::string Wide(const std::string& ascii) {
 void Put16(std::string& s, size_t at, size_t v) { s[at] = char(v); s[at + 1] = char(v >> 8); }
 }  // namespace
 
-std::string RawClient::Login7(const std::string& user, const std::string& password, const std::string& database) {
+std::string RawClient::Login7(const std::string& user, const std::string& password, const std::string& database,
+                              uint32_t packetSize) {
     std::string fixed(94, '\0');
-    const uint32_t version = 0x74000004, packetSize = 4096;
+    const uint32_t version = 0x74000004;
     for (int i = 0; i < 4; ++i) { fixed[4 + i] = char(version >> (8 * i)); fixed[8 + i] = char(packetSize >> (8 * i)); }
     std::string data;
     auto field = [&](size_t at, const std::string& wide) {
@@ -83,8 +84,9 @@ std::string RawClient::Login7(const std::string& user, const std::string& passwo
     return Packet(16, 1, all);
 }
 
-bool RawClient::ReadReply(std::string& payload, int timeoutMs) {
+bool RawClient::ReadReply(std::string& payload, int timeoutMs, size_t* largestPacket) {
     payload.clear();
+    if (largestPacket) *largestPacket = 0;
     for (;;) {
         unsigned char header[8];
         size_t got = 0;
@@ -96,6 +98,7 @@ bool RawClient::ReadReply(std::string& payload, int timeoutMs) {
             got += size_t(n);
         }
         size_t length = size_t(header[2]) << 8 | header[3];
+        if (largestPacket && length > *largestPacket) *largestPacket = length;
         std::string body(length - 8, '\0');
         got = 0;
         while (got < body.size()) {
@@ -159,4 +162,9 @@ int RawClient::FirstError(const std::string& reply, std::string* text) {
         for (size_t i = 0; i < chars && 11 + 2 * i < reply.size(); ++i) *text += reply[11 + 2 * i];
     }
     return number;
+}
+
+std::string RawClient::Batch(const std::string& sql) {
+    static const char kHeaders[22] = {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    return Packet(1, 1, std::string(kHeaders, 22) + Wide(sql));
 }

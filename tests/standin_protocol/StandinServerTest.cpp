@@ -193,3 +193,74 @@ TEST_F(StandinSql, TransactionsCommitRollBackAndStayPrivate) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch of several statements: each statement's end (count, error) reaches the client
+// in order, and an error in the middle does not stop the statements after it.
+TEST_F(StandinSql, BatchResultsArriveStatementByStatement) {
+    ASSERT_TRUE(client_.Exec("CREATE TABLE t (id int NOT NULL PRIMARY KEY)")) << client_.Error();
+    SQLHSTMT stmt = client_.Statement();
+    SQLRETURN rc = SQLExecDirect(stmt, (SQLCHAR*)"INSERT INTO t (id) VALUES (1); INSERT INTO t (id) VALUES (1); "
+                                                 "INSERT INTO t (id) VALUES (2); SELECT COUNT(*) FROM t; SELECT MAX(id) FROM t",
+                                 SQL_NTS);
+    std::vector<std::string> seen;   // per result: "count N", "error N", or the rows
+    for (;;) {
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) {
+            client_.Fail(SQL_HANDLE_STMT, stmt);
+            seen.push_back("error " + std::to_string(client_.Natives().empty() ? 0 : client_.Natives()[0]));
+        } else {
+            SQLSMALLINT columns = 0;
+            SQLNumResultCols(stmt, &columns);
+            if (columns == 0) {
+                SQLLEN count = -1;
+                SQLRowCount(stmt, &count);
+                seen.push_back("count " + std::to_string(count));
+            } else {
+                Rows rows = client_.Fetch(stmt);
+                seen.push_back("rows " + (rows.empty() ? std::string("none") : rows[0][0].value_or("NULL")));
+            }
+        }
+        rc = SQLMoreResults(stmt);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    std::vector<std::string> expected = {"count 1", "error 2627", "count 1", "rows 2", "rows 2"};
+    EXPECT_EQ(seen, expected);
+}
+
+// tsql shows a query's Czech text as sent, through the server's code page for varchar.
+TEST_F(StandinSql, TsqlRunsQueries) {
+    std::string out = Tsql(*standin_, standin_->Password(),
+                           "SELECT N'Příliš žluťoučký kůň' AS n, CAST(N'úpěl ďábelské ódy' AS varchar(40)) AS v, 6 * 7 AS x\ngo\nquit\n");
+    EXPECT_NE(out.find("Příliš žluťoučký kůň"), std::string::npos) << out;
+    EXPECT_NE(out.find("úpěl ďábelské ódy"), std::string::npos) << out;
+    EXPECT_NE(out.find("42"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Database and transaction changes made by statements reach the driver as ENVCHANGE: it
+// reports the current database, and a transaction begun in SQL can be ended in SQL.
+TEST_F(StandinSql, StatementsChangeTheSessionAsTheDriverSeesIt) {
+    char name[64] = {0};
+    SQLSMALLINT length = 0;
+    SQLGetInfo(client_.Dbc(), SQL_DATABASE_NAME, name, sizeof name, &length);
+    EXPECT_STREQ(name, "proto");
+    ASSERT_TRUE(client_.Exec("USE master")) << client_.Error();
+    SQLGetInfo(client_.Dbc(), SQL_DATABASE_NAME, name, sizeof name, &length);
+    EXPECT_STREQ(name, "master");
+    ASSERT_TRUE(client_.Exec("USE [proto]")) << client_.Error();
+
+    ASSERT_TRUE(client_.Exec("CREATE TABLE t (id int NOT NULL)")) << client_.Error();
+    ASSERT_TRUE(client_.Exec("BEGIN TRANSACTION")) << client_.Error();
+    ASSERT_TRUE(client_.Exec("INSERT INTO t (id) VALUES (1)")) << client_.Error();
+    EXPECT_EQ(client_.Query("SELECT @@TRANCOUNT").at(0).at(0), "1");
+    ASSERT_TRUE(client_.Exec("ROLLBACK")) << client_.Error();
+    EXPECT_EQ(client_.Query("SELECT COUNT(*) FROM t").at(0).at(0), "0");
+    EXPECT_EQ(client_.Query("SELECT @@TRANCOUNT").at(0).at(0), "0");
+}
+
+}  // namespace
