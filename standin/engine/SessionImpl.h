@@ -42,7 +42,7 @@ public:
     std::vector<Event> CommitTransaction() override;
     std::vector<Event> RollbackTransaction() override;
     uint64_t TransactionId() const override { return transactionId_; }
-    std::string CurrentDatabase() const override { return current_->db->name; }
+    std::string CurrentDatabase() const override { return current_ ? current_->db->name : std::string(); }
     void Close() override;
 
     // Used by Engine::Connect to set the login's language.
