@@ -141,7 +141,7 @@ private:
     }
 
     // A type: name [ ( n | max | p , s ) ].  position numbers the column for error 2715.
-    TypeInfo ParseType(int position) {
+    TypeInfo ParseType(int position, const std::string& owner = std::string()) {
         std::string name;
         if (Peek().kind == Token::QuotedName) name = Next().text;
         else if (Peek().kind == Token::Name) name = Next().text;
@@ -174,9 +174,9 @@ private:
                                             ": Cannot specify a column width on data type " + name + ".", ErrorScope::Batch);
         if (hasA && (t == SqlType::Char || t == SqlType::VarChar || t == SqlType::Binary || t == SqlType::VarBinary) &&
             (a < 1 || a > 8000))
-            throw SqlError(131, 15, 2, "The size (" + std::to_string(a) + ") given to the column '' exceeds the maximum allowed for any data type (8000).", ErrorScope::Batch);
+            throw SqlError(131, 15, 2, "The size (" + std::to_string(a) + ") given to the column '" + owner + "' exceeds the maximum allowed for any data type (8000).", ErrorScope::Batch);
         if (hasA && (t == SqlType::NChar || t == SqlType::NVarChar) && (a < 1 || a > 4000))
-            throw SqlError(2717, 16, 2, "The size (" + std::to_string(a) + ") given to the parameter '' exceeds the maximum allowed (4000).", ErrorScope::Batch);
+            throw SqlError(2717, 16, 2, "The size (" + std::to_string(a) + ") given to the parameter '" + owner + "' exceeds the maximum allowed (4000).", ErrorScope::Batch);
         if (t == SqlType::Decimal && hasA && (a < 1 || a > 38 || b > a))
             throw SqlError(2750, 16, 1, "Column or parameter #" + std::to_string(position) + ": Specified column precision " + std::to_string(a) + " is greater than the maximum precision of 38.", ErrorScope::Batch);
         return FinishType(u, t, a, b, hasA, hasB, max);
@@ -721,7 +721,7 @@ private:
     void ParseColumnDef(Statement& s, int position) {
         ColumnDef c;
         c.name = ParseName();
-        c.type = ParseType(position);
+        c.type = ParseType(position, c.name);
         bool nullSeen = false, notNull = false;
         for (;;) {
             if (AcceptWord("COLLATE")) { ParseName(); continue; }
