@@ -114,7 +114,31 @@ void SessionImpl::RaiseDuplicate(const TableInfo& t, const std::vector<Value>& r
     throw err::Internal(message);
 }
 
+// SQLite lets a unique index hold many NULLs; SQL Server treats NULL as one more value,
+// so a key with a NULL in it is checked here (excluding the row itself when it is updated).
+void SessionImpl::CheckNullKeys(const TableInfo& t, const std::vector<Value>& row, int64_t rowid) {
+    auto check = [&](const std::vector<int>& cols, auto raise) {
+        bool null = false;
+        for (int c : cols) if (row[size_t(c)].null) null = true;
+        if (!null) return;
+        std::string sql = "SELECT 1 FROM " + t.Storage() + " WHERE rowid <> ?";
+        for (int c : cols) sql += " AND " + t.columns[size_t(c)].storage + " IS ?";
+        sql += " LIMIT 1";
+        sqlite3_stmt* st = Current().Prepare(sql);
+        StatementUse use(st);
+        sqlite3_bind_int64(st, 1, rowid);
+        for (size_t i = 0; i < cols.size(); ++i) BindValue(st, int(i + 2), row[size_t(cols[i])]);
+        if (Step(st) == SQLITE_ROW) raise();
+    };
+    for (auto& k : t.keys)
+        check(k.columns, [&]() { throw err::DuplicateKey(k.primary, k.name, t.Qualified(), KeyText(t, k.columns, row)); });
+    for (auto& i : t.indexes)
+        if (i.unique)
+            check(i.columns, [&]() { throw err::DuplicateIndexKey(t.Qualified(), i.name, KeyText(t, i.columns, row)); });
+}
+
 void SessionImpl::InsertRow(const TableInfo& t, const std::vector<Value>& row) {
+    CheckNullKeys(t, row, 0);
     std::string sql = "INSERT INTO " + t.Storage() + "(";
     for (size_t i = 0; i < t.columns.size(); ++i) sql += (i ? "," : "") + t.columns[i].storage;
     sql += ") VALUES(";
@@ -339,6 +363,7 @@ void SessionImpl::ExecUpdate(const Statement& s) {
                 if (row[c].null && !t.columns[c].nullable)
                     throw err::NullNotAllowed(t.columns[c].name, QualifiedTableName(t), "UPDATE");
             CheckChecks(t, row, "UPDATE");
+            CheckNullKeys(t, row, src.rowids[i]);
             {
                 sqlite3_stmt* up = Current().Prepare(sql);
                 StatementUse use(up);

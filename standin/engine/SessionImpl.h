@@ -102,6 +102,7 @@ private:
     int64_t NextIdentity(const TableInfo& t);
     void NoteExplicitIdentity(const TableInfo& t, int64_t value);
     void InsertRow(const TableInfo& t, const std::vector<Value>& row);
+    void CheckNullKeys(const TableInfo& t, const std::vector<Value>& row, int64_t rowid);
     void CheckForeignKeys(const TableInfo& t, const std::vector<Value>& row, const char* verb,
                           const std::vector<bool>* changed);
     void CheckReferences(const TableInfo& t, const std::vector<Value>& oldRow, const char* verb,

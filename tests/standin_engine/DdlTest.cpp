@@ -77,6 +77,19 @@ TEST_F(Ddl, UniqueIndexAndKeysOnExistingRows) {
               "The duplicate key value is (1).");
 }
 
+// A UNIQUE constraint takes one NULL, as it takes one of any other value.
+TEST_F(Ddl, UniqueTakesOneNull) {
+    c.Ok("CREATE TABLE u (id int NOT NULL, code varchar(5) NULL CONSTRAINT UQ_code UNIQUE)");
+    c.Ok("INSERT INTO u (id, code) VALUES (1, NULL)");
+    Message m = c.FirstError("INSERT INTO u (id, code) VALUES (2, NULL)");
+    EXPECT_EQ(m.number, 2627);
+    EXPECT_EQ(m.text, "Violation of UNIQUE KEY constraint 'UQ_code'. Cannot insert duplicate key in object 'dbo.u'. "
+                      "The duplicate key value is (<NULL>).");
+    c.Ok("INSERT INTO u (id, code) VALUES (2, 'x')");
+    EXPECT_EQ(c.ErrorOf("UPDATE u SET code = NULL WHERE id = 2"), 2627);
+    c.Ok("UPDATE u SET code = NULL WHERE id = 1");   // the row itself does not count
+}
+
 TEST_F(Ddl, AddColumns) {
     c.Ok("INSERT INTO parent (id) VALUES (1)");
     EXPECT_EQ(c.ErrorOf("ALTER TABLE parent ADD must int NOT NULL"), 4901);
