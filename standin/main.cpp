@@ -89,14 +89,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Signals only ask the accept loop to stop; the connections end from there.
-    struct sigaction action{};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-
     try {
         standin::EngineOptions options;
         options.dataDir = dataDir;
@@ -114,6 +106,13 @@ int main(int argc, char** argv) {
         config.serverName = host;
 
         standin::tds::Server server(*engine, config);
+        // Signals only ask the accept loop to stop; the connections end from there.
+        struct sigaction action{};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+        signal(SIGPIPE, SIG_IGN);
         int actualPort = server.Listen(port);
         printf("mssql-standin listening on 127.0.0.1:%d\n", actualPort);
         fflush(stdout);

@@ -25,6 +25,10 @@ constexpr size_t kMaxConnections = 500;
 
 Server::Server(Engine& engine, ServerConfig config) : engine_(engine), config_(std::move(config)) {
     if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
+    // A stop asked of an earlier server in this process must not stop this one; a stop
+    // asked from here on (even before Run) must.
+    char drain[16];
+    while (read(stopPipe[0], drain, sizeof drain) > 0) {}
 }
 
 Server::~Server() {
@@ -57,8 +61,6 @@ void Server::Stop() {
 ** sockets of the remaining connections are shut down, which ends their reads, and we wait
 ** until every thread has closed its session. */
 void Server::Run() {
-    char drain[16];
-    while (read(stopPipe[0], drain, sizeof drain) > 0) {}   // a stop asked of an earlier server
     uint16_t nextSpid = 51;
     for (;;) {
         pollfd fds[2] = {{listener_, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
