@@ -43,6 +43,7 @@ public:
     TRichEdit* re1;
     TProgressBar* pb1;
     TStatusBar* sb1;
+    TOpenDialog* OpenDialog1;
 
     TADOConnection ADOConnection1;
     TADOCommand ADOCommand1{&ADOConnection1};
@@ -80,6 +81,7 @@ public:
 
     // --- the data the window holds for the commands ---
     AnsiString ProgramFolder() const;        // ends in '/'
+    AnsiString ProgramFolderOverride;        // tests only: when set, ProgramFolder() answers it
     AnsiString SourcePath() const { return Label1->Caption(); }
     AnsiString TargetDatabaseName() const { return databazenaserverule->Text(); }
     bool ParameterMode() const { return parametrychb->Checked(); }
@@ -118,6 +120,10 @@ private:
     bool FHeadless;
     bool FCommandRunning = false;
     bool FTerminating = false;
+    int FProgressMax = 100;
+    long long FLastProgressPrint = 0;   // console mode: when progress was last printed (ms)
+    void PrintProgress(bool force);
+    void ArrangeControls();
 };
 
 extern const char* const ProgramTitle;

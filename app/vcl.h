@@ -2,6 +2,7 @@
 // widgets.  Captions and texts are 8-bit ANSI text at this boundary.
 #pragma once
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,4 +62,15 @@ public:
 class TStatusBar : public QStatusBar {
 public:
     using QStatusBar::QStatusBar;
+};
+
+// The file-open dialog: Qt's own dialog, so that it looks the same everywhere and tests
+// can drive it.
+class TOpenDialog : public QFileDialog {
+public:
+    explicit TOpenDialog(QWidget* parent = nullptr) : QFileDialog(parent) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setFileMode(QFileDialog::ExistingFile);
+        setAcceptMode(QFileDialog::AcceptOpen);
+    }
 };

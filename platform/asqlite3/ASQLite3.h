@@ -55,7 +55,9 @@ public:
     AnsiString Database;
     AnsiString DefaultExt = ".sqb";
 
-    // Opens (or reopens) the file; the file need not exist.  Raises EDatabaseError on failure.
+    // Opens (or reopens) the file, which must exist (a missing file is not created).
+    // Raises EDatabaseError on failure, with SQLite's message for a file that is not a
+    // database, is damaged or is locked.
     void Open();
     void Close();
     bool Connected() const { return FDb != nullptr; }
@@ -69,6 +71,8 @@ class TASQLite3Query {
 public:
     explicit TASQLite3Query(TASQLite3DB* connection = nullptr);
     ~TASQLite3Query();
+    TASQLite3Query(const TASQLite3Query&) = delete;
+    TASQLite3Query& operator=(const TASQLite3Query&) = delete;
 
     TASQLite3DB* Connection;
     TStringList SQL;   // changing it closes the open result
@@ -91,5 +95,6 @@ private:
     struct Result;
     std::unique_ptr<Result> FResult;
     int FRow = 0;
+    bool FEof = true;   // Next went past the last row (the cursor stays on it)
     std::vector<std::unique_ptr<TField>> FFields;
 };

@@ -24,6 +24,16 @@ TDataLink ReadDataLinkFile(const AnsiString& path);
 // Writes it in the same format, readable by Windows, with permissions 0600.
 void WriteDataLinkFile(const AnsiString& path, const TDataLink& link);
 
+// The init string that the bytes of a data-link file hold, exactly as written there
+// (decoded to the ANSI code page, outer blanks trimmed).  `name` names the file in the
+// messages.  Raises EDatabaseError when the bytes are no data link.
+AnsiString ParseDataLinkBytes(const std::string& bytes, const AnsiString& name = "the data-link file");
+// Reads a data-link file and gives its init string exactly as written there.
+AnsiString ReadDataLinkInitString(const AnsiString& path);
+// The init string with its password items left out and everything else byte for byte,
+// so that what a connection reports of its settings never shows the password.
+AnsiString InitStringWithoutPassword(const AnsiString& initString);
+
 // Maps the data link onto an ODBC connection string for the FreeTDS driver (or the
 // ODBC driver the link names).  Raises EDatabaseError for what cannot be mapped.
 AnsiString OdbcConnectionString(const TDataLink& link);

@@ -2,7 +2,13 @@
 // results and row counts.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <thread>
+
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -100,5 +106,32 @@ inline Client Connect(Engine& engine, const std::string& database = "") {
     EXPECT_TRUE(c.session) << Describe(events);
     return c;
 }
+
+}  // namespace standin::test
+
+namespace standin::test {
+
+// A value of a date kind as "yyyy-mm-dd hh:mm:ss.fff" (milliseconds rounded).
+inline std::string DateText(const Value& v) {
+    if (v.null) return "NULL";
+    using namespace std::chrono;
+    year_month_day ymd{sys_days{year{1900} / 1 / 1} + days{v.dt.days}};
+    int64_t ms = (v.dt.ticks + 5000) / 10000;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u %02lld:%02lld:%02lld.%03lld", int(ymd.year()), unsigned(ymd.month()),
+                  unsigned(ymd.day()), (long long)(ms / 3600000), (long long)(ms / 60000 % 60),
+                  (long long)(ms / 1000 % 60), (long long)(ms % 1000));
+    return buf;
+}
+
+// An engine with one session inside a fresh database "shop".
+struct ShopFixture : ::testing::Test {
+    std::unique_ptr<Engine> engine = MemoryEngine();
+    Client c = Connect(*engine);
+    void SetUp() override {
+        c.Ok("CREATE DATABASE [shop]");
+        c.Ok("USE [shop]");
+    }
+};
 
 }  // namespace standin::test
