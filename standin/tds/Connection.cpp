@@ -8,6 +8,7 @@
 #include "TypeCodec.h"
 #include "Unicode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <strings.h>
@@ -292,11 +293,31 @@ bool Connection::WriteResultSet(const ResultSet& rs) {
         w.U8(uint8_t(wide.size() / 2));
         w.Bytes(wide);
     }
+    // A row with NULLs goes as NBCROW when its null bitmap is shorter than the NULL
+    // markers it replaces, as SQL Server does.
     static const Value kNullValue;
+    const size_t bitmapBytes = (types.size() + 7) / 8;
+    std::string bitmap(bitmapBytes, '\0');
     for (const auto& row : rs.rows) {
-        w.U8(kTokenRow);
+        size_t saved = 0;
+        std::fill(bitmap.begin(), bitmap.end(), '\0');
         for (size_t c = 0; c < types.size(); ++c)
-            WriteValue(w, types[c], c < row.size() ? row[c] : kNullValue, *config_.codePage, scratch_);
+            if (c >= row.size() || row[c].null) {
+                saved += NullMarkerSize(types[c]);
+                bitmap[c / 8] = char(bitmap[c / 8] | 1 << (c % 8));
+            }
+        bool compressed = saved > bitmapBytes;
+        if (compressed) {
+            w.U8(kTokenNbcRow);
+            w.Bytes(bitmap);
+        } else {
+            w.U8(kTokenRow);
+        }
+        for (size_t c = 0; c < types.size(); ++c) {
+            const Value& v = c < row.size() ? row[c] : kNullValue;
+            if (compressed && v.null) continue;
+            WriteValue(w, types[c], v, *config_.codePage, scratch_);
+        }
         if (out_.size() >= kFlushAt) {
             Flush();
             if (writer_.Flushed() != checkedAt_) {

@@ -467,6 +467,14 @@ void WriteTypeInfo(ByteWriter& w, const WireType& t) {
     }
 }
 
+size_t NullMarkerSize(const WireType& t) {
+    if (t.plp) return 8;
+    switch (t.id) {
+    case kBigVarChar: case kBigChar: case kNVarChar: case kNChar: case kBigVarBinary: case kBigBinary: return 2;
+    default: return 1;
+    }
+}
+
 /* Writes one value.  Numbers are taken from whatever numeric kind the engine gave, so a
 ** column type and its values never disagree on the wire. */
 void WriteValue(ByteWriter& w, const WireType& t, const Value& v, const CodePage& codePage, std::string& scratch) {
