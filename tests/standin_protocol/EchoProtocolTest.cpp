@@ -513,3 +513,27 @@ TEST_F(EchoProtocol, RepliesUseTheNegotiatedPacketSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request flagged "reset connection" starts a fresh session (the old one is closed,
+// its transaction with it) and its reply opens with the reset acknowledgement.
+TEST_F(EchoProtocol, ResetConnectionStartsAFreshSession) {
+    RawClient raw(server->Port());
+    ASSERT_TRUE(raw.LoginAs("sa", server->Password()));
+    static const char kBegin[] = {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
+    std::string reply;
+    ASSERT_TRUE(raw.Send(RawClient::Packet(14, 1, std::string(kBegin, sizeof kBegin))) && raw.ReadReply(reply));
+    auto entries = server->journal.Snapshot();
+    std::string id = entries.back().substr(entries.back().find(' ') + 1);
+    std::string batch = RawClient::Batch("TRAN");
+    batch[1] = 0x09;   // end of message + reset connection
+    ASSERT_TRUE(raw.Send(batch) && raw.ReadReply(reply));
+    ASSERT_GE(reply.size(), 6u);
+    EXPECT_EQ(uint8_t(reply[0]), 0xE3);
+    EXPECT_EQ(reply[3], 18);
+    entries = server->journal.Snapshot();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "close " + id), entries.end());
+}
+
+}  // namespace
