@@ -14,6 +14,7 @@
 
 namespace {
 
+/* The options, for --help and for a wrong command line. */
 void Usage() {
     fprintf(stderr,
             "usage: mssql-standin --port N --user NAME --password-file FILE [--data DIR] [--collation NAME]\n"
@@ -37,6 +38,8 @@ bool ReadPassword(const std::string& path, std::string& password) {
 
 }  // namespace
 
+/* Checks the options (no built-in login), creates the engine, listens, and serves
+** until SIGTERM or SIGINT. */
 int main(int argc, char** argv) {
     int port = -1;
     std::string user, passwordFile, dataDir, collationName = "Czech_CI_AS";

@@ -20,6 +20,7 @@ namespace {
 constexpr size_t kFlushAt = 16 * 1024;
 constexpr uint16_t kCommandSelect = 0xC1;
 
+/* An engine message built here (login errors, protocol-level refusals). */
 Message MakeMessage(int number, uint8_t state, uint8_t severity, std::string text) {
     Message m;
     m.number = number;
@@ -45,6 +46,7 @@ Connection::Connection(int fd, Engine& engine, const ServerConfig& config, uint1
     writer_.SetSpid(spid);
 }
 
+/* Closing the session rolls back its open transaction: the client is gone. */
 Connection::~Connection() {
     if (session_) session_->Close();
 }
@@ -185,6 +187,7 @@ void Connection::ResetSession() {
     WriteEnvChangeReset(w);   // goes out at the start of the next reply
 }
 
+/* Hands the tokens gathered so far to the packet writer. */
 void Connection::Flush() {
     if (!out_.empty()) writer_.Put(out_);
     out_.clear();
@@ -199,6 +202,7 @@ void Connection::SendDoneOnly(uint16_t status) {
     writer_.End();
 }
 
+/* Queues an ERROR or INFO token with our server name. */
 void Connection::WriteError(int number, uint8_t state, uint8_t severity, const std::string& text) {
     ByteWriter w(out_);
     WriteMessage(w, MakeMessage(number, state, severity, text), config_.serverName);
@@ -217,6 +221,7 @@ std::vector<Event> Connection::Guarded(const char* what, const std::function<std
     }
 }
 
+/* A SQL batch: its text goes to the engine, its events back as tokens. */
 void Connection::HandleBatch(const std::string& payload) {
     std::string sql = ParseSqlBatch(payload);
     std::vector<Event> events = Guarded("a batch", [&] { return session_->ExecuteBatch(sql); });
@@ -332,6 +337,8 @@ bool Connection::WriteResultSet(const ResultSet& rs) {
     return true;
 }
 
+/* An RPC request: every call in it, one reply.  A parameter type we cannot read
+** fails the request with 8009 and keeps the connection. */
 void Connection::HandleRpc(const std::string& payload) {
     std::vector<RpcCall> calls;
     try {

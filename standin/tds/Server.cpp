@@ -23,6 +23,7 @@ constexpr size_t kMaxConnections = 500;
 
 }  // namespace
 
+/* The stop pipe is shared by the process, so a signal handler can reach it. */
 Server::Server(Engine& engine, ServerConfig config) : engine_(engine), config_(std::move(config)) {
     if (stopPipe[0] < 0 && pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot create a pipe");
     // A stop asked of an earlier server in this process must not stop this one; a stop
@@ -31,10 +32,12 @@ Server::Server(Engine& engine, ServerConfig config) : engine_(engine), config_(s
     while (read(stopPipe[0], drain, sizeof drain) > 0) {}
 }
 
+/* Closes the listener if Run never did. */
 Server::~Server() {
     if (listener_ >= 0) close(listener_);
 }
 
+/* Binds the loopback address only: the stand-in is never reachable from outside. */
 int Server::Listen(int port) {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0) throw std::runtime_error(std::string("socket: ") + strerror(errno));
@@ -52,6 +55,7 @@ int Server::Listen(int port) {
     return ntohs(address.sin_port);
 }
 
+/* One byte into the stop pipe; write() is safe in a signal handler. */
 void Server::Stop() {
     char byte = 1;
     if (stopPipe[1] >= 0 && write(stopPipe[1], &byte, 1) < 0) { /* already asked */ }
@@ -93,6 +97,7 @@ void Server::Run() {
     idle_.wait(lock, [&] { return open_.empty(); });
 }
 
+/* The thread of one connection: serves it, then forgets and closes its socket. */
 void Server::Serve(int fd, uint16_t spid) {
     {
         Connection connection(fd, engine_, config_, spid);
