@@ -10,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <system_error>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -75,7 +76,10 @@ void Server::Run() {
         if (fds[1].revents) break;
         if (!(fds[0].revents & POLLIN)) continue;
         int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE) usleep(50000);   // out of descriptors: let some close
+            continue;
+        }
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -88,7 +92,13 @@ void Server::Run() {
         while (open_.count(spid)) spid = uint16_t(spid + 1 < 32000 ? spid + 1 : 51);
         nextSpid = uint16_t(spid + 1 < 32000 ? spid + 1 : 51);
         open_[spid] = fd;
-        std::thread(&Server::Serve, this, fd, spid).detach();
+        try {
+            std::thread(&Server::Serve, this, fd, spid).detach();
+        } catch (const std::system_error& e) {
+            Log(std::string("cannot start a thread for a connection: ") + e.what());
+            open_.erase(spid);
+            close(fd);
+        }
     }
     close(listener_);
     listener_ = -1;
