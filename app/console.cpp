@@ -130,7 +130,7 @@ int RunConsole(int argc, char** argv) {
         form.ASQLite3DB1.Database = path;
         form.parametrychb->SetChecked(!options.literal);
         form.RunCommand([&form] { form.importovatbClick(); });
-        PrintSummary(form);
+        if (!form.ImportSummary.empty()) PrintSummary(form);
         if (errorShown) return 1;
         for (const auto& table : form.ImportSummary)
             if (table.Rejected > 0) return 2;
