@@ -2,34 +2,11 @@
 #include <cstdio>
 #include <memory>
 #include "app/Unit1.h"
+#include "localdb.h"
 #include "sqlnames.h"
 #include "tools/OsPath.h"
 
 namespace {
-
-// Answers whether a database name can be the base name of a Windows file, as the
-// LocalDB form needs: no path separator, none of : * ? < > | ", no control character.
-bool IsPlainFileName(const AnsiString& name) {
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 32) return false;
-        switch (c) {
-        case '\\': case '/': case ':': case '*': case '?': case '<': case '>': case '|': case '"':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
-// Answers whether the open connection reaches a SQL Server Express LocalDB instance, by
-// searching its reported connection string, lower-cased, for "ource=(localdb)".
-bool IsLocalDb(const AnsiString& connectionString) {
-    AnsiString lower = connectionString;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower.find("ource=(localdb)") != AnsiString::npos;
-}
 
 struct TFileCloser {
     void operator()(FILE* f) const { if (f) std::fclose(f); }

@@ -104,6 +104,25 @@ TEST_F(EmptyDatabase, EmptySchemaScriptFails) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{NotCreated});
 }
 
+// The script goes as one batch of its non-empty lines: LF and CR LF end lines, empty
+// lines are dropped, lines of blanks stay, and a lone CR is no line end.
+TEST_F(EmptyDatabase, ScriptLinesAsOneBatch) {
+    FILE* f = std::fopen((folder + "/schemams.sql").c_str(), "wb");
+    std::string script;
+    for (const char* table : {"material", "prematerial", "zakaznici", "users", "opravy"})
+        script += std::string("CREATE TABLE ") + table + " (id int)\r\n\r\n";
+    script += "\n   \nSELECT 1\rAS x\n-- the end";
+    std::fwrite(script.data(), 1, script.size(), f);
+    std::fclose(f);
+    Press();
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{Created});
+    EXPECT_EQ(form->adoquery1pom.SQL.Lines(),
+              (std::vector<AnsiString>{"CREATE TABLE material (id int)", "CREATE TABLE prematerial (id int)",
+                                       "CREATE TABLE zakaznici (id int)", "CREATE TABLE users (id int)",
+                                       "CREATE TABLE opravy (id int)", "   ", "SELECT 1\rAS x", "-- the end"}));
+    EXPECT_TRUE(form->tabulkaexistuje("opravy"));
+}
+
 // A truncation the server refuses (a table that a foreign key refers to) goes to the
 // default error report; the truncations before it stay uncommitted until the connection
 // closes, and are then rolled back.

@@ -2,6 +2,7 @@
 // back from the target, the masked password in the log, the pico flag, the dates, a
 // source whose columns stand in another order, and a date that stops the run.
 #include "SystemFixture.h"
+#include <QTimer>
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
                "INSERT INTO users VALUES(1, 'admin', " + T(" tajné'heslo") + ", 2, '2009-11-02 08:15:00', NULL, 'u2');" +
                "INSERT INTO users VALUES(2, 'anna', 'pw', 'x', NULL, '', '');" +
                OpravyInsert(1001, {{1, "'2010-03-15 14:30:05.250'"}, {2, "'2010-03-15'"}, {3, "'2010/03/15 08:00'"},
-                                   {4, "NULL"}, {5, "''"}, {14, "' Jiří \"J\" '"}, {20, "1500.5"}, {24, "'15-03-2010'"},
+                                   {4, "NULL"}, {5, "''"}, {14, T(" Jiří \"J\" ")}, {20, "1500.5"}, {24, "'15-03-2010'"},
                                    {27, "1800.25"}, {33, "250.75"}, {35, "'  '"}, {25, T("přijato\r\nhotovo")}});
     }
 };
@@ -156,6 +157,26 @@ TEST_F(TableCopies, MissingSourceTable) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(U(boxes[0].Caption), ProgramTitle);
     EXPECT_EQ(Target()->Scalar("SELECT COUNT(*) FROM material"), V("1"));
+}
+
+// Unchecking the mode while a table is copied switches from the next row on: the window
+// handles its events after every row, and the box is read anew for every row.
+TEST_F(TableCopies, ModeSwitchedBetweenTwoRows) {
+    std::string sql = V2AllTables();
+    for (int id = 1; id <= 3; ++id)
+        sql += "INSERT INTO material VALUES(" + std::to_string(id) + ", 1, ' k ', 'n', '', 1, 1, '', '');";
+    const std::string source = MakeSource(sql);
+    // After the first row of material the row counter shows 0: untick the box then.
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [this, &watcher] {
+        if (form->CommandRunning() && form->Label2->Caption() == "0") {
+            form->parametrychb->SetChecked(false);
+            watcher.stop();
+        }
+    });
+    watcher.start(0);
+    Import(source, true);
+    EXPECT_EQ(Target()->Query("SELECT kod FROM material ORDER BY id"), (Rows{{V(" k ")}, {V("k")}, {V("k")}}));
 }
 
 }  // namespace
