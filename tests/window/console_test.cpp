@@ -77,11 +77,12 @@ TEST_F(ConsoleAgainstStandin, ImportSummaryAndExitStatus) {
         EXPECT_EQ(SummaryLine(out, line), line) << out;
     EXPECT_NE(out.find("import tabulky opravy"), std::string::npos) << out;
 
-    // A customer number that is no number: in literal mode the server refuses the row,
-    // the error log shows it, the other rows arrive, and the exit status says so.
-    ASSERT_EQ(RunCapture("sqlite3 '" + folder + "/sample.sqb' \"UPDATE material SET cislozakazky = 'x1' WHERE id = 5\"", out), 0);
+    // In literal mode a missing price leaves a gap in the statement: the server refuses
+    // that row, the error log shows it with its statement, the other rows arrive, and the
+    // exit status says so.
     EXPECT_EQ(Run("--import '" + folder + "/sample.sqb' --database kv2 --literal </dev/null", out), 2) << out;
-    EXPECT_EQ(SummaryLine(out, "material"), "material 3 2 1") << out;
+    EXPECT_EQ(SummaryLine(out, "prematerial"), "prematerial 3 2 1") << out;
+    EXPECT_NE(out.find("insert into prematerial (id,kod,nazev,cena,udaj1,udaj2) values(\n4,"), std::string::npos) << out;
 }
 
 TEST_F(ConsoleAgainstStandin, EmptyAsksUnlessYes) {
