@@ -102,6 +102,11 @@ int RunConsole(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) { std::fputs(HelpText, stderr); return 1; }
     if (options.command == ConsoleOptions::Help) { std::fputs(HelpText, stdout); return 0; }
 
+    // The toolkit's own notes (about the missing desktop and the like) would only clutter
+    // what scripts read; its critical errors still come through.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
     // No desktop is needed: without a display the window is built offscreen.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
@@ -125,7 +130,7 @@ int RunConsole(int argc, char** argv) {
         form.ASQLite3DB1.Database = path;
         form.parametrychb->SetChecked(!options.literal);
         form.RunCommand([&form] { form.importovatbClick(); });
-        PrintSummary(form);
+        if (!form.ImportSummary.empty()) PrintSummary(form);
         if (errorShown) return 1;
         for (const auto& table : form.ImportSummary)
             if (table.Rejected > 0) return 2;
