@@ -90,17 +90,7 @@ void TADOConnection::Execute(const AnsiString& commandText) {
     AnsiToUtf16Into(commandText, FImpl->TextBuffer);
     SQLRETURN rc = SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(FImpl->TextBuffer.data()),
                                   static_cast<SQLINTEGER>(FImpl->TextBuffer.size()));
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        bool lost = false;
-        EOleException e = OdbcDiagnostics(SQL_HANDLE_STMT, stmt, "The statement failed", link->Password, lost);
-        if (lost) {
-            FImpl->ExecStatement.Release();
-            link->Drop();
-        } else {
-            SQLFreeStmt(stmt, SQL_CLOSE);
-        }
-        throw e;
-    }
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) link->Raise(SQL_HANDLE_STMT, stmt, "The statement failed");
     DrainResults(stmt, *link);
 }
 

@@ -157,7 +157,10 @@ static void BindOne(SQLHSTMT stmt, SQLUSMALLINT number, const TParameter& p, Par
         if (!null) AnsiToUtf16Into(AsText(p, scratch), b.Text);
         else b.Text.clear();
         if (!null) b.Indicator = static_cast<SQLLEN>(b.Text.size() * sizeof(char16_t));
-        cType = SQL_C_WCHAR; sqlType = SQL_VARCHAR;
+        // Beyond 4000 characters the text may pass varchar(8000), where the driver would
+        // cut it; as a long varchar it travels as varchar(max) whole.
+        cType = SQL_C_WCHAR;
+        sqlType = b.Text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
         size = b.Text.empty() ? 1 : b.Text.size();
         ptr = b.Text.data();
         bufLen = static_cast<SQLLEN>(b.Text.size() * sizeof(char16_t));
@@ -180,30 +183,14 @@ void ExecuteWithParameters(TADOQuery::Impl& q, const std::shared_ptr<OdbcLink>& 
         BindOne(stmt, static_cast<SQLUSMALLINT>(k + 1), q.Params[q.Positions[k]], q.Buffers[k], *link);
     SQLRETURN rc = SQLExecDirectW(stmt, reinterpret_cast<SQLWCHAR*>(q.OdbcText.data()),
                                   static_cast<SQLINTEGER>(q.OdbcText.size()));
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        bool lost = false;
-        EOleException e = OdbcDiagnostics(SQL_HANDLE_STMT, stmt, "The statement failed", link->Password, lost);
-        if (lost) {
-            q.Statement.Release();
-            link->Drop();
-        } else {
-            SQLFreeStmt(stmt, SQL_CLOSE);
-        }
-        throw e;
-    }
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) link->Raise(SQL_HANDLE_STMT, stmt, "The statement failed");
 }
 
 void DrainResults(SQLHSTMT stmt, OdbcLink& link) {
     for (;;) {
         SQLRETURN rc = SQLMoreResults(stmt);
         if (rc == SQL_NO_DATA) break;
-        if (!SQL_SUCCEEDED(rc)) {
-            bool lost = false;
-            EOleException e = OdbcDiagnostics(SQL_HANDLE_STMT, stmt, "The statement failed", link.Password, lost);
-            if (lost) link.Drop();
-            else SQLFreeStmt(stmt, SQL_CLOSE);
-            throw e;
-        }
+        if (!SQL_SUCCEEDED(rc)) link.Raise(SQL_HANDLE_STMT, stmt, "The statement failed");
     }
     SQLFreeStmt(stmt, SQL_CLOSE);
 }

@@ -36,7 +36,21 @@ void OdbcLink::Drop() {
 void OdbcLink::Raise(SQLSMALLINT handleType, SQLHANDLE handle, const char* fallback) {
     bool lost = false;
     EOleException e = OdbcDiagnostics(handleType, handle, fallback, Password, lost);
-    if (lost) Drop();
+    if (!lost && Connected) {
+        // Some failures of the socket come without an 08 state; ask the driver.
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        if (SQL_SUCCEEDED(SQLGetConnectAttr(Dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE)
+            lost = true;
+    }
+    if (lost) {
+        // The driver's own words for a dead socket ("Unknown error", "Write to the server
+        // failed") do not say what happened; say it, and keep them after it.
+        AnsiString detail = e.Message();
+        AnsiString message = "The connection to the server was lost";
+        if (!detail.empty() && detail != "Unknown error") message += " (" + detail + ")";
+        e = EOleException(message, e.NativeError, e.SqlState);
+        Drop();
+    } else if (handleType == SQL_HANDLE_STMT) SQLFreeStmt(handle, SQL_CLOSE);   // ready for the next statement
     throw e;
 }
 

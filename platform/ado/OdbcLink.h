@@ -25,8 +25,9 @@ struct OdbcLink {
     // Never raises; used by Close and when the server has gone away.
     void Drop();
     // Raises EOleException from the diagnostics of a handle after a failed call.  A
-    // communication failure (SQLSTATE class 08) drops the connection first, so that the
-    // connection then reads as closed and every later call fails at once.
+    // communication failure (SQLSTATE class 08, or a connection the driver reports dead)
+    // drops the connection first, so that the connection then reads as closed and every
+    // later call fails at once; otherwise a statement's cursor is closed for its next use.
     [[noreturn]] void Raise(SQLSMALLINT handleType, SQLHANDLE handle, const char* fallback);
     // Raises unless the connection is open.
     void RequireOpen() const;

@@ -23,7 +23,8 @@ AnsiString EffectivePath(const AnsiString& database, const AnsiString& defaultEx
 // postpones the failure and leaves litter, so a missing file fails here.  The schema is
 // read at once, so that a file that is not a database, is damaged or is locked by a
 // writer fails here with SQLite's own message rather than at the first query.  There is
-// no busy time-out: a locked file fails at once.
+// no busy time-out: a locked file fails at once.  The connection is used by the
+// window's thread alone, so SQLite's own locking of each call is left out.
 void TASQLite3DB::Open() {
     Close();
     // A decimal separator other than a comma or a point would make the floating text
@@ -33,7 +34,7 @@ void TASQLite3DB::Open() {
     const AnsiString path = EffectivePath(Database, DefaultExt);
     if (!FileExists(path)) throw EDatabaseError("Database file '" + path + "' does not exist");
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(AnsiToUtf8(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(AnsiToUtf8(path).c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         const AnsiString message = db ? Utf8ToAnsi(sqlite3_errmsg(db)) : AnsiString("out of memory");

@@ -154,6 +154,7 @@ void TASQLite3Query::Close() {
     FEof = true;
 }
 
+// True while a result is held.
 bool TASQLite3Query::Active() const { return FResult != nullptr; }
 
 // To the first row; at the end at once when there is none.
@@ -168,10 +169,13 @@ void TASQLite3Query::Next() {
     else FEof = true;
 }
 
+// True when there are no rows or Next went past the last one.
 bool TASQLite3Query::Eof() const { return FEof; }
 
+// The exact number of rows held; 0 when closed.
 int TASQLite3Query::RecordCount() const { return FResult ? FResult->rowCount : 0; }
 
+// The number of columns of the held result.
 int TASQLite3Query::FieldCount() const { return int(FFields.size()); }
 
 // The first column of that name, letter case ignored.
@@ -182,6 +186,7 @@ TField& TASQLite3Query::FieldByName(const AnsiString& name) {
     throw EDatabaseError("Field '" + name + "' not found");
 }
 
+// The column at a 0-based position.
 TField& TASQLite3Query::Fields(int index) {
     if (index < 0 || index >= FieldCount()) throw EListError("List index out of bounds (" + IntToStr(index) + ")");
     return *FFields[index];

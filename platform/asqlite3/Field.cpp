@@ -25,8 +25,10 @@ bool IsDateKind(TFieldKind kind) { return kind == fkDate || kind == fkDateTime |
 // The column's name as the statement gives it.
 const AnsiString& TField::FieldName() const { return FQuery->FResult->columns[FIndex].name; }
 
+// The kind its declared type gave the column.
 TFieldKind TField::Kind() const { return FQuery->FResult->columns[FIndex].kind; }
 
+// True when the current row stores NULL here (and when the result has no rows).
 bool TField::IsNull() const {
     return CurrentSlot(FQuery->FResult.get(), FQuery->FRow, FIndex) == TQueryResult::kNull;
 }
@@ -97,13 +99,13 @@ Variant TField::AsVariant() const {
 }
 
 // A date-time: the date kinds give the value of the source date rule; a text is read
-// with the regional date and time formats and must be a date; the number and boolean
-// kinds cannot be read as a date-time at all, NULL or not.  NULL is the zero date-time.
+// with the regional date and time formats and must be a date; the number, boolean and
+// blob kinds cannot be read as a date-time at all, NULL or not.  NULL is the zero date-time.
 TDateTime TField::AsDateTime() const {
     const auto* result = FQuery->FResult.get();
     const uint64_t slot = CurrentSlot(result, FQuery->FRow, FIndex);
     const TFieldKind kind = Kind();
-    if (!IsDateKind(kind) && !IsTextKind(kind))
+    if (!IsDateKind(kind) && (!IsTextKind(kind) || kind == fkBlob))
         throw EConvertError("Cannot access field '" + FieldName() + "' as type DateTime");
     if (slot == TQueryResult::kNull) return 0;
     if (IsDateKind(kind)) return SlotDouble(slot);

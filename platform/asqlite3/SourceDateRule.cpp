@@ -15,9 +15,22 @@ std::string_view Piece(std::string_view text, size_t first, size_t last) {
     return text.substr(first - 1, last - first + 1);
 }
 
-// A whole number in the strict form of StrToInt: optional sign, then digits only.
+// A whole number in the strict form of StrToInt: optional sign, then digits only,
+// within the 32-bit range.
 bool WholeNumber(std::string_view text, int& value) {
-    return TryStrToInt(AnsiString(text), value);
+    size_t pos = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) pos = 1;
+    if (pos == text.size() || text.size() - pos > 10) return false;
+    int64_t magnitude = 0;
+    for (; pos < text.size(); ++pos) {
+        if (text[pos] < '0' || text[pos] > '9') return false;
+        magnitude = magnitude * 10 + (text[pos] - '0');
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue < INT32_MIN || signedValue > INT32_MAX) return false;
+    value = int(signedValue);
+    return true;
 }
 
 // A date and a time of day joined into one value; before day 0 the time counts
@@ -72,6 +85,8 @@ bool DateForm(std::string_view text, char separator, int yearIndex, int dayIndex
 
 }  // namespace
 
+// Date-time column: pieces by position; the characters between them are never looked
+// at, so "2010/03/15" reads as well as "2010-03-15".
 TDateTime SourceDateTimeValue(std::string_view stored) {
     if (stored.size() < 10) return 0;
     int year, month, day, hour = 0, minute = 0, second = 0, ms = 0;
@@ -88,6 +103,7 @@ TDateTime SourceDateTimeValue(std::string_view stored) {
     return Combine(date, time);
 }
 
+// Date column: the three forms in their order; a date followed by a time fits none.
 bool TrySourceDateValue(std::string_view stored, char dateSeparator, TDateTime& value) {
     const AnsiString text = Trim(AnsiString(stored));
     if (text.empty()) return TryEncodeDate(1900, 1, 1, value);
@@ -96,6 +112,7 @@ bool TrySourceDateValue(std::string_view stored, char dateSeparator, TDateTime& 
         || DateForm(text, '-', 0, 2, value);            // (c) yyyy-mm-dd
 }
 
+// Time column: a date ahead of a blank and a fraction after "." are dropped.
 TDateTime SourceTimeValue(std::string_view stored, char timeSeparator) {
     const size_t blank = stored.find(' ');
     if (blank != std::string_view::npos) stored.remove_prefix(blank + 1);

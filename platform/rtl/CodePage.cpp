@@ -68,10 +68,20 @@ const SingleByteTable& TableFor(int codePage) {
     return *cached;
 }
 
-// A cached iconv handle for one direction of one code page, per thread.
+// The iconv handles a thread has opened, closed when the thread ends.
+struct HandleCache {
+    std::map<std::pair<std::string, std::string>, iconv_t> handles;
+    ~HandleCache() {
+        for (auto& [names, cd] : handles)
+            if (cd != iconv_t(-1)) iconv_close(cd);
+    }
+};
+
+// A cached iconv handle for one direction of one code page, per thread, reset to its
+// initial state.
 iconv_t HandleFor(const std::string& to, const std::string& from) {
-    thread_local std::map<std::pair<std::string, std::string>, iconv_t> handles;
-    auto [entry, added] = handles.try_emplace({to, from}, iconv_t(-1));
+    thread_local HandleCache cache;
+    auto [entry, added] = cache.handles.try_emplace({to, from}, iconv_t(-1));
     if (added) {
         entry->second = iconv_open(to.c_str(), from.c_str());
         if (entry->second == iconv_t(-1)) entry->second = iconv_open(to.c_str(), "CP1252");
@@ -80,8 +90,8 @@ iconv_t HandleFor(const std::string& to, const std::string& from) {
     return entry->second;
 }
 
-// Converts bytes with iconv; a sequence it can't convert is skipped by `skip` bytes
-// (at least one) and becomes `replacement` in the output.
+// Converts bytes with iconv; a sequence it can't convert is skipped one input unit
+// (a byte, or a UTF-16 unit) at a time, each becoming `replacement` in the output.
 std::string IconvConvert(iconv_t cd, std::string_view input, std::string_view replacement,
                          size_t inputUnit) {
     std::string output;

@@ -1,50 +1,49 @@
-// The engine's entry point: creates the registry of databases and its sessions.
-#include "engine/Engine.h"
+// The engine's entry point: the registry of databases and new sessions after a login.
+#include "engine/EngineImpl.h"
+
+#include "engine/SessionImpl.h"
 
 namespace standin {
-namespace {
 
-// A session that answers every request with an error until the engine is written.
-class StubSession final : public Session {
-public:
-    std::vector<Event> ExecuteBatch(const std::string&) override { return Fail(); }
-    std::vector<Event> ExecuteWithParameters(const std::string&, const std::vector<Parameter>&) override { return Fail(); }
-    std::vector<Event> BeginTransaction() override { return Fail(); }
-    std::vector<Event> CommitTransaction() override { return Fail(); }
-    std::vector<Event> RollbackTransaction() override { return Fail(); }
-    uint64_t TransactionId() const override { return 0; }
-    std::string CurrentDatabase() const override { return "master"; }
-    void Close() override {}
+const char* const kVersionText =
+    "Microsoft SQL Server 2016 (SP3) (KB5003279) - 13.0.6300.2 (X64) \n\tAug  7 2021 01:20:37 \n\t"
+    "Copyright (c) Microsoft Corporation\n\tDeveloper Edition (64-bit) on Linux (mssql-standin)\n";
 
-private:
-    // One error message and an erroneous DONE.
-    static std::vector<Event> Fail() {
+EngineImpl::EngineImpl(const EngineOptions& options)
+    : options_(options), registry_(options.dataDir), codePage_(options.codePage) {}
+
+// Opens a session in the login's database; a missing database refuses the login with 4060.
+std::unique_ptr<Session> EngineImpl::Connect(const LoginInfo& login, std::vector<Event>& events) {
+    std::string dbName = login.database.empty() ? "master" : login.database;
+    DatabasePtr db = registry_.Acquire(dbName);
+    if (!db) {
         Message m;
-        m.number = 40000;
-        m.severity = 16;
-        m.text = "Not implemented.";
-        Done d;
-        d.error = true;
-        return {m, d};
+        m.number = 4060;
+        m.severity = 11;
+        m.state = 1;
+        m.text = "Cannot open database \"" + dbName + "\" requested by the login. The login failed.";
+        events.push_back(m);
+        return nullptr;
     }
-};
-
-class StubEngine final : public Engine {
-public:
-    explicit StubEngine(const EngineOptions& o) : options_(o) {}
-    std::unique_ptr<Session> Connect(const LoginInfo&, std::vector<Event>&) override {
-        return std::make_unique<StubSession>();
-    }
-    const EngineOptions& Options() const override { return options_; }
-
-private:
-    EngineOptions options_;
-};
-
-}  // namespace
+    // The session takes over this use of the database.
+    auto session = std::make_unique<SessionImpl>(*this, db, nextSpid_.fetch_add(1));
+    EnvChange env;
+    env.kind = EnvChange::Database;
+    env.newValue = db->name;
+    env.oldValue = "master";
+    events.push_back(env);
+    Message m;
+    m.number = 5701;
+    m.severity = 0;
+    m.state = 2;
+    m.text = "Changed database context to '" + db->name + "'.";
+    events.push_back(m);
+    session->SetLanguage(login.language.empty() ? "us_english" : login.language, &events);
+    return session;
+}
 
 std::unique_ptr<Engine> Engine::Create(const EngineOptions& options) {
-    return std::make_unique<StubEngine>(options);
+    return std::make_unique<EngineImpl>(options);
 }
 
 }  // namespace standin

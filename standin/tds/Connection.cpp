@@ -30,18 +30,11 @@ Message MakeMessage(int number, uint8_t state, uint8_t severity, std::string tex
 
 /* Compares two byte strings in time that depends only on their lengths, so a wrong
 ** password reveals nothing by how fast it is refused. */
-bool SameSecret(const std::string& a, const std::string& b) {
-    unsigned char diff = a.size() == b.size() ? 0 : 1;
-    for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i % (b.empty() ? 1 : b.size())] ^ (b.empty() ? 1 : 0));
+bool SameSecret(const std::string& given, const std::string& expected) {
+    unsigned char diff = given.size() == expected.size() ? 0 : 1;
+    for (size_t i = 0; i < given.size(); ++i)
+        diff |= static_cast<unsigned char>(given[i] ^ (i < expected.size() ? expected[i] : 0));
     return diff == 0;
-}
-
-/* A procedure name without the schema or database parts, for matching system procedures. */
-std::string BareName(const std::string& name) {
-    size_t dot = name.rfind('.');
-    std::string bare = dot == std::string::npos ? name : name.substr(dot + 1);
-    if (bare.size() >= 2 && bare.front() == '[' && bare.back() == ']') bare = bare.substr(1, bare.size() - 2);
-    return bare;
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TmRequest ParseTmRequest(const std::string& payload) {
 }
 
 /* Parses the calls of an RPC request: name or procedure id, option flags, parameters; calls
-** are separated by a batch flag byte (0xFF, or 0x80 for "no exec"). */
+** are separated by a batch flag byte (0xFF, or 0xFE for "no exec"). */
 std::vector<RpcCall> ParseRpcRequest(const std::string& payload, const CodePage& serverCodePage) {
     ByteReader r(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
     ParseAllHeaders(r);
@@ -90,7 +90,7 @@ std::vector<RpcCall> ParseRpcRequest(const std::string& payload, const CodePage&
             call.procName = Utf16ToUtf8(r.Take(2 * size_t(nameLength)), 2 * size_t(nameLength));
         }
         call.options = r.U16();
-        while (!r.AtEnd() && r.Peek() != 0xFF && r.Peek() != 0x80 && r.Peek() != 0xFE) {
+        while (!r.AtEnd() && r.Peek() != 0xFF && r.Peek() != 0xFE) {
             if (call.params.size() >= 2200) throw ProtocolError("too many parameters");
             RpcParam param;
             param.name = BVarChar(r);

@@ -44,8 +44,9 @@ TEST(ServerLost, KilledMidTransaction) {
 
     server.Restart();
     c.Open();
+    c.Execute("USE [killtest]");
     TADOQuery q(&c);
-    q.SQL.SetText("SELECT * FROM [killtest].dbo.t");
+    q.SQL.SetText("SELECT * FROM t");
     q.Open();
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);

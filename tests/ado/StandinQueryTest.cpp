@@ -2,6 +2,7 @@
 // in, the whole result coming back, and the regional text of each kind of value.
 #include "StandinFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,7 +16,7 @@ TDateTime At(int y, int mo, int d, int h, int mi, int s, int ms) {
     TDateTime date = 0, time = 0;
     EXPECT_TRUE(TryEncodeDate(y, mo, d, date));
     EXPECT_TRUE(TryEncodeTime(h, mi, s, ms, time));
-    return date + time;
+    return date < 0 ? date - time : date + time;   // before 1899-12-30 the time counts forward from the day
 }
 
 struct Row {
@@ -37,8 +38,9 @@ TEST_F(Query, FourParameterTypesRoundTrip) {
         // values of another kind are converted to the parameter's type
         {4, Variant::fromString("it's \"q\" ; -- /* :x */"), Variant::fromInt(3), Variant::fromString("29.2.2024 13:45:12"),
          "it's \"q\" ; -- /* :x */", "3", "29.2.2024 13:45:12"},
-        {5, Variant::fromString("  blanks kept  "), Variant::fromFloat(1e-7), Variant::fromDateTime(At(1899, 12, 30, 6, 0, 0, 0)),
-         "  blanks kept  ", "1E-7", "30.12.1899 6:00:00"},
+        // before 1899-12-30 a TDateTime is negative while its time of day still counts forward
+        {5, Variant::fromString("  blanks kept  "), Variant::fromFloat(1e-7), Variant::fromDateTime(At(1850, 6, 15, 18, 30, 0, 0)),
+         "  blanks kept  ", "1E-7", "15.6.1850 18:30:00"},
     };
     TADOQuery ins(c.get());
     for (const auto& r : rows) {
@@ -82,6 +84,43 @@ TEST_F(Query, FourParameterTypesRoundTrip) {
             EXPECT_NEAR(v.d, At(2024, 2, 29, 13, 45, 12, 500), 0.5 / 86400000.0);
             EXPECT_DOUBLE_EQ(q.FieldByName("cena").AsFloat(), 12.5);
         }
+}
+
+// Text longer than one read of the driver (and than varchar(8000)) arrives whole.
+TEST_F(Query, LongTextRoundTrips) {
+    auto c = Connect();
+    c->Execute("CREATE TABLE longtext (id int NOT NULL, txt nvarchar(max) NULL)");
+    std::string text;
+    for (int i = 0; text.size() < 20000; ++i) text += "\x9Elu\x9Dou\xE8k\xFD k\xF9\xF2 " + std::to_string(i) + ";";
+    TADOQuery ins(c.get());
+    ins.SQL.SetText("insert into longtext (id,txt)values(1,:txtp)");
+    ins.Parameters().ParamByName("txtp").DataType = ftString;
+    ins.Parameters().ParamByName("txtp").Value = Variant::fromString(text);
+    ins.ExecSQL();
+    TADOQuery q(c.get());
+    q.SQL.SetText("select txt from longtext");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    AnsiString back = q.Fields(0).AsString();
+    EXPECT_EQ(back.size(), text.size());
+    size_t diff = std::mismatch(back.begin(), back.end(), text.begin(), text.end()).first - back.begin();
+    EXPECT_EQ(diff, text.size()) << "first difference at byte " << diff;
+}
+
+// Decimal and money values read back exactly, in the regional form without trailing zeros.
+TEST_F(Query, DecimalAndMoneyText) {
+    auto c = Connect();
+    TADOQuery q(c.get());
+    q.SQL.SetText("SELECT CAST(12.5 AS money) AS m, CAST(-0.50 AS decimal(10,2)) AS d, CAST(7 AS decimal(5,2)) AS w, "
+                  "CAST(NULL AS decimal(5,1)) AS n, CAST(12345678901234567.89 AS decimal(19,2)) AS big");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("m").AsString(), "12,5");
+    EXPECT_EQ(q.FieldByName("d").AsString(), "-0,5");
+    EXPECT_EQ(q.FieldByName("w").AsString(), "7");
+    EXPECT_EQ(q.FieldByName("n").AsString(), "");
+    EXPECT_EQ(q.FieldByName("big").AsString(), "12345678901234567,89");
+    EXPECT_DOUBLE_EQ(q.FieldByName("m").AsFloat(), 12.5);
 }
 
 // The text sent is the lines, each followed by CR LF: a literal that spans two lines

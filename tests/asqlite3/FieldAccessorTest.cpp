@@ -84,7 +84,7 @@ TEST_F(FieldAccessors, EveryKindThroughEveryAccessor) {
         {3, "lt", I, "!EConvertError: ' -3 ' is not a valid integer value"}, {3, "lt", F, "-3"},
         {4, "lt", D, "2010-03-15 08:15:00.000"},
         {0, "wt", S, "wide"}, {0, "wt", V, "str:wide"}, {3, "wt", I, "7"},
-        {0, "bl", S, "AB"}, {0, "bl", V, "str:AB"}, {2, "bl", V, "str:"}, {3, "bl", I, "1"},
+        {0, "bl", S, "AB"}, {0, "bl", V, "str:AB"}, {0, "bl", D, "!EConvertError: Cannot access field 'bl' as type DateTime"}, {2, "bl", V, "str:"}, {3, "bl", I, "1"},
         // Date kinds: the value of the source date rule.
         {0, "d", D, "2010-03-15 00:00:00.000"}, {0, "d", S, "15.3.2010"}, {0, "d", I, "40252"},
         {0, "d", F, "40252"}, {0, "d", V, "date:2010-03-15 00:00:00.000"},

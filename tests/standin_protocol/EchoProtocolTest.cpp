@@ -349,9 +349,18 @@ TEST_F(EchoProtocol, ConcurrentConnectionsAreIndependent) {
     EXPECT_EQ(ok.load(), kClients);
 }
 
-// A client that goes away with its transaction open: the session is closed with it open,
-// which the engine rolls back.
+// A client that goes away with its transaction open, after a whole request or in the
+// middle of one: its session is closed with the transaction open, which the engine rolls
+// back.
 TEST_F(EchoProtocol, DisconnectClosesTheSessionWithItsTransaction) {
+    auto closedWith = [&](const std::string& id) {
+        for (int wait = 0; wait < 100; ++wait) {
+            auto entries = server->journal.Snapshot();
+            if (std::find(entries.begin(), entries.end(), "close " + id) != entries.end()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
     std::string id;
     {
         OdbcClient client;
@@ -362,12 +371,22 @@ TEST_F(EchoProtocol, DisconnectClosesTheSessionWithItsTransaction) {
         RawClient abrupt(server->Port());   // also: one that vanishes mid-login
         abrupt.Send(RawClient::Prelogin(2).substr(0, 5));
     }
-    for (int wait = 0; wait < 100; ++wait) {
+    EXPECT_TRUE(closedWith(id)) << "after SQLDisconnect";
+
+    {
+        RawClient raw(server->Port());
+        ASSERT_TRUE(raw.LoginAs("sa", server->Password()));
+        static const char kBegin[] = {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
+        std::string reply;
+        ASSERT_TRUE(raw.Send(RawClient::Packet(14, 1, std::string(kBegin, sizeof kBegin))) && raw.ReadReply(reply));
+        ASSERT_TRUE(raw.Send(RawClient::Batch("TRAN")) && raw.ReadReply(reply));
         auto entries = server->journal.Snapshot();
-        if (std::find(entries.begin(), entries.end(), "close " + id) != entries.end()) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        id = entries.back().substr(entries.back().find(' ') + 1);
+        ASSERT_EQ(entries.back(), "begin " + id);
+        // Half of a two-packet batch, then the connection drops.
+        ASSERT_TRUE(raw.Send(RawClient::Packet(1, 0, std::string(kBegin, 22) + std::string(40, 'x'))));
     }
-    FAIL() << "the session of transaction " << id << " was not closed with it open";
+    EXPECT_TRUE(closedWith(id)) << "after a drop in the middle of a request";
 }
 
 // Cancelling a long result: the driver sends an attention, the server stops and
@@ -403,6 +422,93 @@ TEST_F(EchoProtocol, ErrorsReachTheClientWithTheirNumbers) {
     EXPECT_TRUE(Contains(client.Natives(), 2627)) << client.Error();
     EXPECT_NE(client.Error().find("The duplicate key value is (1)."), std::string::npos) << client.Error();
     EXPECT_TRUE(client.Exec("anything else")) << client.Error();
+}
+
+}  // namespace
+
+namespace {
+
+// RPC calls a driver might make, by hand: each mistake gets SQL Server's error for it and
+// the connection goes on.
+TEST_F(EchoProtocol, RpcCallsAreBoundOrRefusedAsSqlServerDoes) {
+    using Arg = RawClient::RpcArg;
+    auto text = [](const char* name, const char* value) { return Arg{name, false, value, 0}; };
+    auto number = [](const char* name, int32_t value) { return Arg{name, true, "", value}; };
+    struct Case { const char* what; std::string request; int error; const char* message; };
+    const Case cases[] = {
+        {"by name, named value", RawClient::Rpc("sp_executesql", 0, {text("", "ECHO @a"), text("", "@a int"), number("@a", 5)}), 0, nullptr},
+        {"by id, value by position", RawClient::Rpc("", 10, {text("", "ECHO @a"), text("", "@a int"), number("", 5)}), 0, nullptr},
+        {"schema-qualified name", RawClient::Rpc("sys.sp_executesql", 0, {text("", "ECHO 1")}), 0, nullptr},
+        {"a declared parameter without value",
+         RawClient::Rpc("", 10, {text("", "select @a, @b"), text("", "@a int, @b int"), number("@a", 1)}), 8178,
+         "The parameterized query '(@a int, @b int)select @a, @b' expects the parameter '@b', which was not supplied."},
+        {"a value for an undeclared name", RawClient::Rpc("", 10, {text("", "select @a"), text("", "@a int"), number("@c", 1)}),
+         8145, "@c is not a parameter for procedure sp_executesql."},
+        {"more values than declarations",
+         RawClient::Rpc("", 10, {text("", "select @a"), text("", "@a int"), number("", 1), number("", 2)}), 8144,
+         "Procedure or function sp_executesql has too many arguments specified."},
+        {"no statement", RawClient::Rpc("", 10, {}), 201,
+         "Procedure or function 'sp_executesql' expects parameter '@statement', which was not supplied."},
+        {"an unknown procedure", RawClient::Rpc("sp_who", 0, {}), 2812, "Could not find stored procedure 'sp_who'."},
+        {"an unknown prepared handle", RawClient::Rpc("", 12, {number("", 77)}), 8179,
+         "Could not find prepared statement with handle 77."},
+    };
+    RawClient raw(server->Port());
+    ASSERT_TRUE(raw.LoginAs("sa", server->Password()));
+    for (const Case& c : cases) {
+        ASSERT_TRUE(raw.Send(c.request)) << c.what;
+        std::string reply, message;
+        ASSERT_TRUE(raw.ReadReply(reply)) << c.what;
+        EXPECT_EQ(RawClient::FirstError(reply, &message), c.error) << c.what;
+        if (c.message) EXPECT_EQ(message, c.message) << c.what;
+        if (!c.error) EXPECT_EQ(uint8_t(reply[0]), 0x81) << c.what << ": a result set first";
+        EXPECT_EQ(uint8_t(reply[reply.size() - 13]), 0xFE) << c.what << ": ends in DONEPROC";
+    }
+}
+
+// A Latin collation: varchar travels in code page 1252 both ways.
+TEST(EchoLatinCollation, VarcharTravelsInCodePage1252) {
+    EchoServer latin("Latin1_General_CI_AS");
+    OdbcClient client;
+    ASSERT_TRUE(client.Connect(latin.ConnectionString())) << client.Error();
+    std::string text = "Grüße ÿ €";   // ÿ is 0xFF in 1252 and a different letter in 1250
+    SQLHSTMT stmt = client.Statement();
+    SQLLEN indicator = SQLLEN(text.size());
+    SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, text.data(), SQLLEN(text.size()), &indicator);
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLExecDirect(stmt, (SQLCHAR*)"select ?", SQL_NTS)));
+    Rows rows = client.Fetch(stmt);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], text);
+    EXPECT_EQ(rows[0][3], Hex(text));
+}
+
+}  // namespace
+
+namespace {
+
+// The packet size the client asks for is granted (within SQL Server's 512..32767) and no
+// reply packet is larger.
+TEST_F(EchoProtocol, RepliesUseTheNegotiatedPacketSize) {
+    struct Case { uint32_t asked; size_t granted; };
+    for (Case c : {Case{512, 512}, Case{8000, 8000}, Case{100, 512}, Case{60000, 32767}}) {
+        RawClient raw(server->Port());
+        std::string reply;
+        ASSERT_TRUE(raw.Send(RawClient::Prelogin(2)) && raw.ReadReply(reply));
+        ASSERT_TRUE(raw.Send(RawClient::Login7("sa", server->Password(), "", c.asked)));
+        size_t largest = 0;
+        ASSERT_TRUE(raw.ReadReply(reply, 5000, &largest));
+        std::string granted;   // the packet-size ENVCHANGE: E3, length, 4, then the new value
+        size_t at = reply.find(std::string("\xE3", 1));
+        while (at != std::string::npos && reply[at + 3] != 4) at = reply.find(std::string("\xE3", 1), at + 1);
+        ASSERT_NE(at, std::string::npos) << c.asked;
+        for (int k = 0; k < uint8_t(reply[at + 4]); ++k) granted += reply[at + 5 + 2 * k];
+        EXPECT_EQ(granted, std::to_string(c.granted)) << c.asked;
+        ASSERT_TRUE(raw.Send(RawClient::Batch("ROWS 300")));
+        ASSERT_TRUE(raw.ReadReply(reply, 5000, &largest)) << c.asked;
+        EXPECT_EQ(largest, c.granted) << c.asked;
+        EXPECT_GT(reply.size(), 300u * 200) << c.asked;
+    }
 }
 
 }  // namespace

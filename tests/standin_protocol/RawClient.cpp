@@ -55,9 +55,10 @@ std::string Wide(const std::string& ascii) {
 void Put16(std::string& s, size_t at, size_t v) { s[at] = char(v); s[at + 1] = char(v >> 8); }
 }  // namespace
 
-std::string RawClient::Login7(const std::string& user, const std::string& password, const std::string& database) {
+std::string RawClient::Login7(const std::string& user, const std::string& password, const std::string& database,
+                              uint32_t packetSize) {
     std::string fixed(94, '\0');
-    const uint32_t version = 0x74000004, packetSize = 4096;
+    const uint32_t version = 0x74000004;
     for (int i = 0; i < 4; ++i) { fixed[4 + i] = char(version >> (8 * i)); fixed[8 + i] = char(packetSize >> (8 * i)); }
     std::string data;
     auto field = [&](size_t at, const std::string& wide) {
@@ -83,8 +84,9 @@ std::string RawClient::Login7(const std::string& user, const std::string& passwo
     return Packet(16, 1, all);
 }
 
-bool RawClient::ReadReply(std::string& payload, int timeoutMs) {
+bool RawClient::ReadReply(std::string& payload, int timeoutMs, size_t* largestPacket) {
     payload.clear();
+    if (largestPacket) *largestPacket = 0;
     for (;;) {
         unsigned char header[8];
         size_t got = 0;
@@ -96,6 +98,7 @@ bool RawClient::ReadReply(std::string& payload, int timeoutMs) {
             got += size_t(n);
         }
         size_t length = size_t(header[2]) << 8 | header[3];
+        if (largestPacket && length > *largestPacket) *largestPacket = length;
         std::string body(length - 8, '\0');
         got = 0;
         while (got < body.size()) {
@@ -123,4 +126,45 @@ bool RawClient::LoginAs(const std::string& user, const std::string& password) {
     if (!Send(Prelogin(2)) || !ReadReply(reply)) return false;
     if (!Send(Login7(user, password)) || !ReadReply(reply)) return false;
     return reply.find('\xAD') != std::string::npos;   // a LOGINACK token
+}
+
+std::string RawClient::Rpc(const std::string& procName, uint16_t procId, const std::vector<RpcArg>& args) {
+    static const char kHeaders[22] = {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    std::string p(kHeaders, 22);
+    auto u16 = [&](size_t v) { p += char(v); p += char(v >> 8); };
+    if (procName.empty()) { u16(0xFFFF); u16(procId); }
+    else { u16(procName.size()); p += Wide(procName); }
+    u16(0);   // option flags
+    for (const RpcArg& a : args) {
+        p += char(a.name.size());
+        p += Wide(a.name);
+        p += '\0';   // status: input
+        if (a.isInt) {
+            p += "\x26\x04\x04";
+            for (int i = 0; i < 4; ++i) p += char(uint32_t(a.number) >> (8 * i));
+        } else {
+            p += "\xe7";
+            u16(8000);
+            p += std::string("\x05\x04\xd0\x00\x00", 5);
+            u16(2 * a.text.size());
+            p += Wide(a.text);
+        }
+    }
+    return Packet(3, 1, p);
+}
+
+int RawClient::FirstError(const std::string& reply, std::string* text) {
+    if (reply.size() < 12 || uint8_t(reply[0]) != 0xAA) return 0;
+    int number = int(uint8_t(reply[3]) | uint8_t(reply[4]) << 8 | uint8_t(reply[5]) << 16 | uint8_t(reply[6]) << 24);
+    if (text) {
+        size_t chars = size_t(uint8_t(reply[9]) | uint8_t(reply[10]) << 8);
+        text->clear();
+        for (size_t i = 0; i < chars && 11 + 2 * i < reply.size(); ++i) *text += reply[11 + 2 * i];
+    }
+    return number;
+}
+
+std::string RawClient::Batch(const std::string& sql) {
+    static const char kHeaders[22] = {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    return Packet(1, 1, std::string(kHeaders, 22) + Wide(sql));
 }

@@ -55,7 +55,7 @@ TEST_F(DataLinkDialogTest, UnchangedRoundTrip) {
     std::string bytes = Bytes();
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
-    EXPECT_EQ(bytes.substr(2, 16), std::string("[\0o\0l\0e\0d\0b\0]\0", 16));
+    EXPECT_EQ(bytes.substr(2, 16), std::string("[\0o\0l\0e\0d\0b\0]\0\r\0", 16));
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -93,7 +93,7 @@ TEST_F(DataLinkDialogTest, ChangesTouchOnlyTheirKeys) {
          "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password=Tajne!1;Initial Catalog=kvelmora3;"
          "Data Source=sql.dilna.cz\\EXPRESS"},
         {"new password", [](TDataLinkDialog& d) { d.PasswordEdit->setText("Nove;heslo"); },
-         "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password=Nove;heslo;Initial Catalog=kvelmora;"
+         "Provider=SQLOLEDB.1;Persist Security Info=True;User ID=sa;Password=X;Initial Catalog=kvelmora;"
          "Data Source=127.0.0.1,1433"},
         {"password not saved", [](TDataLinkDialog& d) { d.SavePasswordCheck->setChecked(false); },
          "Provider=SQLOLEDB.1;Persist Security Info=False;User ID=sa;Initial Catalog=kvelmora;Data Source=127.0.0.1,1433"},
@@ -107,7 +107,11 @@ TEST_F(DataLinkDialogTest, ChangesTouchOnlyTheirKeys) {
         WriteOriginal();
         TDataLinkDialog dialog(path);
         c.change(dialog);
-        dialog.accept();
+        try {
+            dialog.accept();
+        } catch (const Exception& e) {
+            FAIL() << e.ClassName() << ": " << e.Message();
+        }
         TDataLink expected = TDataLink::ParseInitString(A(c.expected) + A(tail));
         if (std::string(c.name) == "integrated login") expected.Set("Integrated Security", "SSPI");
         if (std::string(c.name) == "new password") expected.Set("Password", "Nove;heslo");
