@@ -143,7 +143,7 @@ bool Connection::Login() {
     uint32_t packetSize = login.packetSize == 0 ? 4096 : login.packetSize;
     if (packetSize < 512) packetSize = 512;
     if (packetSize > 32767) packetSize = 32767;
-    uint32_t version = login.tdsVersion >= kTds74 ? kTds74 : 0x730B0003;
+    uint32_t version = login.tdsVersion >= kTds74 ? kTds74 : login.tdsVersion;   // 7.3A or 7.3B as asked
     std::string language = login.language.empty() ? "us_english" : login.language;
 
     ByteWriter w(out_);
