@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
                  if (isDate) { if (!g.Null(8)) BindText(st, c, g.Date()); }
                  else if (isInt) sqlite3_bind_int(st, c, int(g.rng() % 30));
                  else if (isFloat) sqlite3_bind_double(st, c, (g.rng() % 1000000) / (c == 34 ? 1.0 : 100.0));
-                 else if (!g.Null(7)) BindText(st, c, g.Text(c == 27 ? 25 : 3));
+                 else if (!g.Null(7)) BindText(st, c, g.Text(c == 26 ? 25 : 3));
              }
          });
     Exec(db, "COMMIT;");

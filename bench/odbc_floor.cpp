@@ -164,12 +164,17 @@ int main(int argc, char** argv) {
             case 0: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &cell.i, 0, nullptr); break;
             case 1: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &cell.d, 0, nullptr); break;
             case 2: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, cell.text.empty() ? 1 : cell.text.size(), 0,
-                                     cell.text.data(), 0, &cell.ind); break;
-            case 3: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &cell.ts, 0, nullptr); break;
+                                     cell.text.data(), cell.ind, &cell.ind); break;
+            case 3: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &cell.ts, sizeof cell.ts, nullptr); break;
             }
         }
         SQLRETURN rc = SQLExecDirect(st, (SQLCHAR*)sql, SQL_NTS);
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA) Fail(SQL_HANDLE_STMT, st, "insert");
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA) {
+            fprintf(stderr, "row %zu:", r);
+            for (int c = 0; c < 46; ++c) if (row[c].kind == 2) fprintf(stderr, " %d:%zu", c, row[c].text.size());
+            fprintf(stderr, "\n");
+            Fail(SQL_HANDLE_STMT, st, "insert");
+        }
         while (SQLMoreResults(st) == SQL_SUCCESS) {}
         if (r == 0) firstRow = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

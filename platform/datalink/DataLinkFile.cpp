@@ -88,6 +88,9 @@ AnsiString ParseDataLinkBytes(const std::string& bytes, const AnsiString& name) 
 }
 
 AnsiString ReadDataLinkInitString(const AnsiString& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        throw EDatabaseError("The data-link file " + path + " is a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         int err = errno;

@@ -46,6 +46,12 @@ void Connection::Exec(const std::string& sql) {
     }
 }
 
+void Connection::Run(const std::string& sql) {
+    sqlite3_stmt* st = Prepare(sql);
+    StatementUse use(st);
+    if (Step(st) != SQLITE_DONE) throw err::Internal(sqlite3_errmsg(handle));
+}
+
 Catalog& Connection::GetCatalog() {
     if (catalogVersion_ == 0) Refresh();
     return catalog_;

@@ -21,6 +21,8 @@ public:
     // A prepared statement for this SQL, kept for reuse; reset it after use (StatementUse).
     sqlite3_stmt* Prepare(const std::string& sql);
     void Exec(const std::string& sql);
+    // Runs one statement through the statement cache (for the frequent savepoint statements).
+    void Run(const std::string& sql);
     // The catalogue as this connection saw it at the start of the statement.
     Catalog& GetCatalog();
     void Refresh();

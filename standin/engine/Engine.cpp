@@ -1,6 +1,7 @@
 // The engine's entry point: the registry of databases and new sessions after a login.
 #include "engine/EngineImpl.h"
 
+#include "engine/Errors.h"
 #include "engine/SessionImpl.h"
 
 namespace standin {
@@ -38,7 +39,12 @@ std::unique_ptr<Session> EngineImpl::Connect(const LoginInfo& login, std::vector
     m.state = 2;
     m.text = "Changed database context to '" + db->name + "'.";
     events.push_back(m);
-    session->SetLanguage(login.language.empty() ? "us_english" : login.language, &events);
+    // A language the stand-in does not know leaves the server's default, us_english.
+    try {
+        session->SetLanguage(login.language.empty() ? "us_english" : login.language, &events);
+    } catch (const SqlError&) {
+        session->SetLanguage("us_english", &events);
+    }
     return session;
 }
 

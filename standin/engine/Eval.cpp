@@ -117,7 +117,12 @@ Value SessionImpl::Eval(const Expr& e, const std::vector<Value>* row) {
                     }
             }
             return e.literal;
-        case ExprKind::Column: return (*row)[size_t(e.bound)];
+        case ExprKind::Column:
+            if (!row || e.bound < 0 || size_t(e.bound) >= row->size())
+                throw SqlError(128, 15, 1, "The name \"" + e.name + "\" is not permitted in this context. Valid expressions "
+                                           "are constants, constant expressions, and (in some contexts) variables. Column "
+                                           "names are not permitted.", ErrorScope::Batch);
+            return (*row)[size_t(e.bound)];
         case ExprKind::Param: {
             const Parameter* p = FindParameter(e.name);
             if (!p) throw err::MustDeclare(e.name);

@@ -140,8 +140,11 @@ DatabasePtr Registry::Acquire(const std::string& name) {
 }
 
 void Registry::Release(const DatabasePtr& db) {
-    std::lock_guard<std::mutex> lock(mu_);
-    --db->users;
+    {
+        std::lock_guard<std::mutex> lock(mu_);
+        --db->users;
+    }
+    released_.notify_all();
 }
 
 DatabasePtr Registry::Find(const std::string& name) {
@@ -186,13 +189,17 @@ DatabasePtr Registry::Create(const std::string& name) {
 }
 
 // Removes a database nobody uses: its record and its files.
-void Registry::Drop(const std::string& name) {
-    std::lock_guard<std::mutex> lock(mu_);
+void Registry::Drop(const std::string& name, bool ownUse) {
+    std::unique_lock<std::mutex> lock(mu_);
     auto it = byName_.find(FoldCase(name));
     if (it == byName_.end()) throw err::DropDatabaseMissing(name);
     DatabasePtr db = it->second;
     if (db->id <= 4) throw err::DropSystemDatabase(db->name);
+    if (ownUse) throw err::DatabaseInUse(db->name);
+    released_.wait_for(lock, std::chrono::seconds(2), [&]() { return db->users == 0; });
     if (db->users > 0) throw err::DatabaseInUse(db->name);
+    it = byName_.find(FoldCase(name));
+    if (it == byName_.end() || it->second != db) throw err::DropDatabaseMissing(name);
     Exec(master_, "DELETE FROM standin_databases WHERE id=" + std::to_string(db->id));
     byName_.erase(it);
     for (const char* suffix : {"", "-wal", "-shm"}) {

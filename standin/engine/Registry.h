@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -38,7 +39,10 @@ public:
     DatabasePtr Find(const std::string& name);
     DatabasePtr FindById(int32_t id);
     DatabasePtr Create(const std::string& name);      // 1801 when the name is taken
-    void Drop(const std::string& name);               // 3701, 3702, 3708
+    // 3701, 3702, 3708.  A connection that has just been closed by its client may not have
+    // ended yet on its own thread: Drop waits a moment for other users to go, unless the
+    // dropping session itself uses the database (ownUse).
+    void Drop(const std::string& name, bool ownUse);
     std::vector<DatabasePtr> List();
     bool Memory() const { return temporary_; }
 
@@ -46,6 +50,7 @@ private:
     std::string dir_;
     bool temporary_ = false;
     std::mutex mu_;
+    std::condition_variable released_;
     std::unordered_map<std::string, DatabasePtr> byName_;   // folded name
     sqlite3* master_ = nullptr;                              // holds the list of databases
     int32_t nextId_ = 5;

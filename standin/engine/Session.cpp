@@ -158,6 +158,17 @@ std::vector<Event> SessionImpl::Run(const std::string& sql, const std::vector<Pa
 
 void SessionImpl::Execute(const Statement& s) {
     Current().Refresh();
+    if (formatOnly_ && s.kind != StmtKind::Set) {
+        // Only the shape of a SELECT's result goes back; nothing else runs.
+        if (s.kind != StmtKind::Select) return;
+        size_t first = out_->size();
+        ExecSelect(s);
+        for (size_t i = first; i < out_->size(); ++i) {
+            if (auto* rs = std::get_if<ResultSet>(&(*out_)[i])) rs->rows.clear();
+            if (auto* d = std::get_if<Done>(&(*out_)[i])) d->count = 0;
+        }
+        return;
+    }
     switch (s.kind) {
         case StmtKind::Select: ExecSelect(s); break;
         case StmtKind::Insert: ExecInsert(s); break;
@@ -187,22 +198,24 @@ void SessionImpl::MaybeBeginImplicit() {
     if (implicitTransactions_ && tranCount_ == 0) ExecBegin();
 }
 
+// Under READ COMMITTED a transaction that has only read holds no lock: its reads run on
+// their own, and the first write takes the file's write lock until the transaction ends.
 void SessionImpl::Atomic(bool write, const std::function<void()>& body) {
     MaybeBeginImplicit();
     Connection& c = Current();
-    if (tranCount_ > 0) {
+    if (tranCount_ > 0 && (write || c.inTransaction)) {
         if (!c.inTransaction) {
             c.Exec("BEGIN IMMEDIATE");
             c.inTransaction = true;
         }
-        c.Exec("SAVEPOINT standin_statement");
+        c.Run("SAVEPOINT standin_statement");
         c.Refresh();
         try {
             body();
-            c.Exec("RELEASE standin_statement");
+            c.Run("RELEASE standin_statement");
         } catch (...) {
-            c.Exec("ROLLBACK TO standin_statement");
-            c.Exec("RELEASE standin_statement");
+            c.Run("ROLLBACK TO standin_statement");
+            c.Run("RELEASE standin_statement");
             throw;
         }
     } else if (write) {
@@ -342,8 +355,9 @@ void SessionImpl::ExecCreateDatabase(const Statement& s) {
 void SessionImpl::ExecDropDatabase(const Statement& s) {
     if (tranCount_ > 0) throw err::NotInMultiStatementTransaction("DROP DATABASE");
     for (auto& name : s.names) {
-        if (s.ifExists && !engine_.Databases().Find(name)) continue;
-        engine_.Databases().Drop(name);
+        DatabasePtr db = engine_.Databases().Find(name);
+        if (s.ifExists && !db) continue;
+        engine_.Databases().Drop(name, db && connections_.count(db->id));
     }
     EmitDone(false, 0);
 }
@@ -414,6 +428,7 @@ void SessionImpl::ExecSet(const Statement& s) {
         if (n == "NOCOUNT") nocount_ = s.enable;
         else if (n == "IMPLICIT_TRANSACTIONS") implicitTransactions_ = s.enable;
         else if (n == "ANSI_DEFAULTS") implicitTransactions_ = s.enable;
+        else if (n == "FMTONLY") formatOnly_ = s.enable;
     }
 }
 

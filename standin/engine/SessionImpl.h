@@ -130,6 +130,7 @@ private:
     std::string language_ = "us_english";
     bool nocount_ = false;
     bool implicitTransactions_ = false;
+    bool formatOnly_ = false;   // SET FMTONLY ON: describe results, change nothing
     int32_t identityInsertDb_ = 0;
     int64_t identityInsertTable_ = 0;
     std::string identityInsertName_;

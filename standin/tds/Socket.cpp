@@ -32,6 +32,8 @@ bool SocketReader::Fill(size_t need, bool wait) {
     return true;
 }
 
+/* Reads packets until one completes a message; headers are checked before bodies
+** are waited for, so a bad length ends the connection at once. */
 bool SocketReader::ReadMessage(ClientMessage& message) {
     for (;;) {
         if (!Fill(kHeaderSize)) return false;
@@ -59,6 +61,7 @@ bool SocketReader::AttentionPending() {
     return true;
 }
 
+/* Writes all bytes, retrying short writes; no SIGPIPE when the peer is gone. */
 bool SocketSink::Write(const char* data, size_t n) {
     while (n > 0) {
         ssize_t sent = send(fd_, data, n, MSG_NOSIGNAL);

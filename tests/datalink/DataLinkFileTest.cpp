@@ -112,6 +112,7 @@ TEST_F(DataLinkFile, MissingFileIsNamed) {
         EXPECT_NE(std::string(e.Message()).find(dir + "/none.udl"), std::string::npos) << e.Message();
         EXPECT_NE(std::string(e.Message()).find("does not exist"), std::string::npos) << e.Message();
     }
+    EXPECT_THROW(ReadDataLinkFile(dir), EDatabaseError);   // a folder
 }
 
 // The bytes Windows' data-link editor writes: BOM, UTF-16LE, CR LF, header and comment.

@@ -123,6 +123,17 @@ TEST_F(Transactions, WriterWaitsForTheOtherTransaction) {
     EXPECT_EQ(c.Count("t"), 2);
 }
 
+// Under READ COMMITTED a transaction that has only read holds no lock that stops a writer.
+TEST_F(Transactions, ReadingTransactionDoesNotBlockWriters) {
+    Client other = Connect(*engine, "shop");
+    other.Ok("BEGIN TRAN SELECT COUNT(*) FROM t");
+    auto start = std::chrono::steady_clock::now();
+    c.Ok("INSERT INTO t (id) VALUES (1)");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(other.Count("t"), 1);   // committed rows become visible inside its transaction
+    other.Ok("COMMIT");
+}
+
 class Databases : public ::testing::Test {
 protected:
     std::unique_ptr<Engine> engine = MemoryEngine();
