@@ -20,7 +20,8 @@ static const char* const HelpText =
     "      import the Kvelmora 2 SQLite file FILE into the SQL Server database NAME\n"
     "      (default kvelmora), which is dropped and created anew, exactly as the window's\n"
     "      \"importovat\" button does. --literal writes the values into the statements'\n"
-    "      text instead of sending them as parameters.\n"
+    "      text instead of sending them as parameters. --show shows the window while it\n"
+    "      runs (its progress, row counter and error log) instead of the terminal lines.\n"
     "  kvelmora-migrate --empty [--yes] [--database NAME]\n"
     "      create the database NAME when it is missing, or empty its five tables;\n"
     "      without --yes the question is asked here and answered with a or n.\n"
@@ -42,7 +43,7 @@ bool IsConsoleCommandLine(int argc, char** argv) {
 struct ConsoleOptions {
     enum { None, Import, Empty, Help } command = None;
     std::string file, database;
-    bool literal = false, yes = false, hasDatabase = false;
+    bool literal = false, yes = false, hasDatabase = false, show = false;
 };
 
 /* Reads the command line; answers false (after saying why) when it is wrong. */
@@ -67,11 +68,13 @@ static bool ParseOptions(int argc, char** argv, ConsoleOptions& options) {
         else if (arg == "--empty") { if (!command(ConsoleOptions::Empty)) return false; }
         else if (arg == "--database") { if (!value(options.database)) return false; options.hasDatabase = true; }
         else if (arg == "--literal") options.literal = true;
+        else if (arg == "--show") options.show = true;
         else if (arg == "--yes") options.yes = true;
         else { std::fprintf(stderr, "unknown argument: %s\n", arg.c_str()); return false; }
     }
     if (options.literal && options.command != ConsoleOptions::Import) { std::fprintf(stderr, "--literal belongs to --import\n"); return false; }
     if (options.yes && options.command != ConsoleOptions::Empty) { std::fprintf(stderr, "--yes belongs to --empty\n"); return false; }
+    if (options.show && options.command != ConsoleOptions::Import) { std::fprintf(stderr, "--show belongs to --import\n"); return false; }
     return true;
 }
 
@@ -92,7 +95,7 @@ static bool AskYes(const AnsiString& text) {
 static void PrintSummary(const TForm1& form) {
     std::printf("%-12s %10s %10s %10s %10s\n", "table", "read", "inserted", "rejected", "seconds");
     for (const auto& table : form.ImportSummary)
-        std::printf("%-12s %10d %10d %10d %10.1f\n", AnsiToUtf8(table.Table).c_str(), table.Read, table.Inserted,
+        std::printf("%-12s %10d %10d %10d %10.3f\n", AnsiToUtf8(table.Table).c_str(), table.Read, table.Inserted,
                     table.Rejected, table.Seconds);
     std::fflush(stdout);
 }
@@ -102,12 +105,19 @@ int RunConsole(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) { std::fputs(HelpText, stderr); return 1; }
     if (options.command == ConsoleOptions::Help) { std::fputs(HelpText, stdout); return 0; }
 
-    // No desktop is needed: without a display the window is built offscreen.
+    // The toolkit's own notes (about the missing desktop and the like) would only clutter
+    // what scripts read; its critical errors still come through.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
+    // No desktop is needed: without a display the window is built offscreen (also when
+    // --show asks for it to be shown).
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     LoadRegionalSettings();
-    TForm1 form(true);
+    TForm1 form(!options.show);
+    if (options.show) form.show();
 
     bool errorShown = false;
     form.MessageBoxHook = [&](const AnsiString& text, const AnsiString& caption, TMsgDlgType icon, TMsgDlgButtons buttons) {
@@ -125,7 +135,7 @@ int RunConsole(int argc, char** argv) {
         form.ASQLite3DB1.Database = path;
         form.parametrychb->SetChecked(!options.literal);
         form.RunCommand([&form] { form.importovatbClick(); });
-        PrintSummary(form);
+        if (!form.ImportSummary.empty()) PrintSummary(form);
         if (errorShown) return 1;
         for (const auto& table : form.ImportSummary)
             if (table.Rejected > 0) return 2;

@@ -1,9 +1,9 @@
 // The mapping of the material table: the first table copy of an import run.
 #include "TableMapping.h"
 
-// Answers the material mapping.  `pocet` is written as a decimal number in literal mode
-// although its sibling texts were once a plain number: under a decimal comma a
-// fractional count would split into two values and the whole row would be lost.
+// Answers the material mapping.  `pocet` is written as a decimal number in literal mode,
+// like `cena`: as a plain number under a decimal comma a fractional count would split
+// into two values and the whole row would be lost.
 const TTableMapping& MaterialMapping() {
     static const TTableMapping mapping{
         "material",

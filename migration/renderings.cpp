@@ -66,3 +66,13 @@ void AppendQuotedCopy(AnsiString& line, const AnsiString& text, bool closing) {
     }
     line += closing ? "');" : "',";
 }
+
+void MaskTruncatedValue(AnsiString& message, const AnsiString& column) {
+    const AnsiString marker = "column '" + column + "'. Truncated value: '";
+    const size_t at = message.find(marker);
+    if (at == AnsiString::npos) return;
+    const size_t begin = at + marker.size();
+    const size_t end = message.rfind('\'');
+    if (end == AnsiString::npos || end < begin) return;
+    message.replace(begin, end - begin, "***");
+}

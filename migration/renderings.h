@@ -23,3 +23,8 @@ int PicoFlag(const AnsiString& textForm);
 // The load test's quoted copy: the text untrimmed with every single quote doubled,
 // between single quotes, ended by "'," or, for the closing value, "');".
 void AppendQuotedCopy(AnsiString& line, const AnsiString& text, bool closing);
+
+// Hides the value that a server's truncation message quotes for `column` ("... column
+// 'heslo'. Truncated value: '...'."), so that a password never reaches the error log
+// through the message either.  Other messages stay as they are.
+void MaskTruncatedValue(AnsiString& message, const AnsiString& column);

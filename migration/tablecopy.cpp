@@ -104,9 +104,14 @@ void BuildParameterStatement(TForm1& form, const TTableMapping& mapping, std::ve
 
 // Writes the failure entry of a refused row: the error line, then the statement text as
 // one addition (its own final line break leaves an empty line after it).  A literal-mode
-// statement of a table with a masked line shows '***', there instead of the value.
+// statement of a table with a masked line shows '***', there instead of the value, and
+// in either mode a truncation message that quotes that column's value has it hidden.
 void LogFailure(TForm1& form, const TTableMapping& mapping, const Exception& error, bool parameterMode) {
-    form.ErrorLogAppend(AnsiString(error.ClassName()) + " chyba : " + error.Message() + ":=");
+    AnsiString message = error.Message();
+    const int maskedColumn = mapping.MaskedLogLine - static_cast<int>(mapping.HeadLines.size());
+    if (maskedColumn >= 0 && maskedColumn < static_cast<int>(mapping.Columns.size()))
+        MaskTruncatedValue(message, mapping.Columns[maskedColumn].Column);
+    form.ErrorLogAppend(AnsiString(error.ClassName()) + " chyba : " + message + ":=");
     const TStringList& sql = form.adoquery1pom.SQL;
     if (parameterMode || mapping.MaskedLogLine < 0 || mapping.MaskedLogLine >= sql.Count()) {
         form.ErrorLogAppend(sql.Text());

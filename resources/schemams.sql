@@ -101,7 +101,7 @@ CREATE TABLE [dbo].[opravy](
 	[vyrizenidodnu] [int] NULL,
 	[predatumzhotoveni] [datetime] NULL,
 	[log] [nvarchar](max) NULL,
-	[aktstav] [nvarchar](100) NULL,
+	[aktstav] [nvarchar](max) NULL,
 	[precena] [float] NULL,
 	[udaj1] [nvarchar](255) NULL,
 	[udaj2] [nvarchar](255) NULL,

@@ -14,6 +14,7 @@
 
 namespace {
 
+/* The options, for --help and for a wrong command line. */
 void Usage() {
     fprintf(stderr,
             "usage: mssql-standin --port N --user NAME --password-file FILE [--data DIR] [--collation NAME]\n"
@@ -37,6 +38,8 @@ bool ReadPassword(const std::string& path, std::string& password) {
 
 }  // namespace
 
+/* Checks the options (no built-in login), creates the engine, listens, and serves
+** until SIGTERM or SIGINT. */
 int main(int argc, char** argv) {
     int port = -1;
     std::string user, passwordFile, dataDir, collationName = "Czech_CI_AS";
@@ -89,14 +92,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // Signals only ask the accept loop to stop; the connections end from there.
-    struct sigaction action{};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-
     try {
         standin::EngineOptions options;
         options.dataDir = dataDir;
@@ -114,6 +109,13 @@ int main(int argc, char** argv) {
         config.serverName = host;
 
         standin::tds::Server server(*engine, config);
+        // Signals only ask the accept loop to stop; the connections end from there.
+        struct sigaction action{};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, nullptr);
+        sigaction(SIGINT, &action, nullptr);
+        signal(SIGPIPE, SIG_IGN);
         int actualPort = server.Listen(port);
         printf("mssql-standin listening on 127.0.0.1:%d\n", actualPort);
         fflush(stdout);

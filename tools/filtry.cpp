@@ -59,7 +59,7 @@ void ConvertFilterFile(const AnsiString& folder) {
     CloseChecked(out);
 
     // 6, 7. Put the converted text in place of the old one.
-    if (std::remove(source.c_str()) != 0) Fail(errno);
+    if (unlink(source.c_str()) != 0) Fail(errno);
     if (std::rename(target.c_str(), source.c_str()) != 0) Fail(errno);
 }
 

@@ -60,6 +60,7 @@ void TADOConnection::Open() {
         throw EOleException("The ODBC driver manager cannot make a connection");
     }
     SQLSetConnectAttr(link.Dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(LoginTimeout(settings)), 0);
+    bool odbcTrusted = odbc.find(";Trusted_Connection=Yes") != AnsiString::npos;
     std::u16string wide = AnsiToUtf16(odbc);
     SQLRETURN rc = SQLDriverConnectW(link.Dbc, nullptr, reinterpret_cast<SQLWCHAR*>(wide.data()),
                                      static_cast<SQLSMALLINT>(wide.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
@@ -69,6 +70,11 @@ void TADOConnection::Open() {
         bool lost = false;
         EOleException e = OdbcDiagnostics(SQL_HANDLE_DBC, link.Dbc, "The connection to the server failed", link.Password, lost);
         link.Drop();
+        // A trusted login is Kerberos here: without a ticket the driver says only that it
+        // could not connect.
+        if (odbcTrusted)
+            e = EOleException(e.Message() + " (the data link asks for a trusted login, which needs a Kerberos ticket "
+                              "on this computer; or give User ID and Password in the data link)", e.NativeError, e.SqlState);
         throw e;
     }
     link.Connected = true;

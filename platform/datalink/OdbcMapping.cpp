@@ -5,6 +5,7 @@
 #include "InitStringItems.h"
 
 #include <cctype>
+#include <initializer_list>
 
 static AnsiString Lower(AnsiString s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -32,6 +33,16 @@ static AnsiString DriverValue(const AnsiString& name) {
 }
 
 static bool IsFreeTds(const AnsiString& driver) { return Lower(driver).find("freetds") != AnsiString::npos; }
+
+// The first of several names a setting goes by (SQL Server's providers take "Server" and
+// "Address" for "Data Source", "UID" and "PWD" for the login).
+static AnsiString FirstOf(const TDataLink& link, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        AnsiString v = link.Get(key);
+        if (!v.empty()) return v;
+    }
+    return "";
+}
 
 static bool IsTrue(const AnsiString& v) {
     AnsiString l = Lower(Trim(v));
@@ -96,9 +107,9 @@ static AnsiString LoginItems(const TDataLink& link) {
     if (IsTrue(link.Get("Integrated Security")) || IsTrue(link.Get("Trusted_Connection")))
         return ";Trusted_Connection=Yes";
     AnsiString s;
-    AnsiString user = link.Get("User ID");
+    AnsiString user = FirstOf(link, {"User ID", "UID"});
     if (!user.empty()) s += ";UID=" + OdbcValue(user);
-    AnsiString password = link.Get("Password");
+    AnsiString password = FirstOf(link, {"Password", "PWD"});
     if (!password.empty()) s += ";PWD=" + OdbcValue(password);
     return s;
 }
@@ -118,9 +129,8 @@ static AnsiString EncryptionItems(const TDataLink& link, bool freeTds) {
 
 static AnsiString SqlServerString(const TDataLink& link, const AnsiString& driver) {
     bool freeTds = IsFreeTds(driver);
-    AnsiString s = "DRIVER=" + DriverValue(driver) + ";" + ServerItems(ParseDataSource(link.Get("Data Source")), freeTds);
-    AnsiString database = link.Get("Initial Catalog");
-    if (database.empty()) database = link.Get("Database");
+    AnsiString s = "DRIVER=" + DriverValue(driver) + ";" + ServerItems(ParseDataSource(FirstOf(link, {"Data Source", "Server", "Address", "Addr", "Network Address"})), freeTds);
+    AnsiString database = FirstOf(link, {"Initial Catalog", "Database"});
     if (!database.empty()) s += ";DATABASE=" + OdbcValue(database);
     s += LoginItems(link);
     s += EncryptionItems(link, freeTds);

@@ -124,6 +124,7 @@ std::shared_ptr<const CodePage> CodePage::Get(int number) {
     return page;
 }
 
+/* Decodes code-page bytes to UTF-8 through the table; ASCII stays as it is. */
 void CodePage::Decode(const uint8_t* data, size_t n, std::string& out) const {
     out.reserve(out.size() + n);
     for (size_t i = 0; i < n; ++i) {
@@ -133,6 +134,7 @@ void CodePage::Decode(const uint8_t* data, size_t n, std::string& out) const {
     }
 }
 
+/* Encodes UTF-8 into the code page; a character it lacks becomes '?'. */
 void CodePage::Encode(const std::string& utf8, std::string& out) const {
     out.reserve(out.size() + utf8.size());
     for (size_t i = 0; i < utf8.size();) {

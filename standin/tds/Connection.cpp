@@ -8,6 +8,7 @@
 #include "TypeCodec.h"
 #include "Unicode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <strings.h>
@@ -19,6 +20,7 @@ namespace {
 constexpr size_t kFlushAt = 16 * 1024;
 constexpr uint16_t kCommandSelect = 0xC1;
 
+/* An engine message built here (login errors, protocol-level refusals). */
 Message MakeMessage(int number, uint8_t state, uint8_t severity, std::string text) {
     Message m;
     m.number = number;
@@ -44,8 +46,13 @@ Connection::Connection(int fd, Engine& engine, const ServerConfig& config, uint1
     writer_.SetSpid(spid);
 }
 
+/* Closing the session rolls back its open transaction: the client is gone. */
 Connection::~Connection() {
-    if (session_) session_->Close();
+    try {
+        if (session_) session_->Close();
+    } catch (const std::exception& e) {
+        Log("connection " + std::to_string(spid_) + ": closing the session failed: " + e.what());
+    }
 }
 
 /* Login, then one request after another.  A protocol error ends only this connection. */
@@ -76,9 +83,7 @@ void Connection::Run() {
             }
             if (writer_.Failed()) return;
         }
-    } catch (const ProtocolError& e) {
-        Log("connection " + std::to_string(spid_) + ": " + e.what() + "; closing it");
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {   // a ProtocolError, or no memory left for this client
         Log("connection " + std::to_string(spid_) + ": " + e.what() + "; closing it");
     }
 }
@@ -140,7 +145,7 @@ bool Connection::Login() {
     uint32_t packetSize = login.packetSize == 0 ? 4096 : login.packetSize;
     if (packetSize < 512) packetSize = 512;
     if (packetSize > 32767) packetSize = 32767;
-    uint32_t version = login.tdsVersion >= kTds74 ? kTds74 : 0x730B0003;
+    uint32_t version = login.tdsVersion >= kTds74 ? kTds74 : login.tdsVersion;   // 7.3A or 7.3B as asked
     std::string language = login.language.empty() ? "us_english" : login.language;
 
     ByteWriter w(out_);
@@ -184,6 +189,7 @@ void Connection::ResetSession() {
     WriteEnvChangeReset(w);   // goes out at the start of the next reply
 }
 
+/* Hands the tokens gathered so far to the packet writer. */
 void Connection::Flush() {
     if (!out_.empty()) writer_.Put(out_);
     out_.clear();
@@ -198,6 +204,7 @@ void Connection::SendDoneOnly(uint16_t status) {
     writer_.End();
 }
 
+/* Queues an ERROR or INFO token with our server name. */
 void Connection::WriteError(int number, uint8_t state, uint8_t severity, const std::string& text) {
     ByteWriter w(out_);
     WriteMessage(w, MakeMessage(number, state, severity, text), config_.serverName);
@@ -216,6 +223,7 @@ std::vector<Event> Connection::Guarded(const char* what, const std::function<std
     }
 }
 
+/* A SQL batch: its text goes to the engine, its events back as tokens. */
 void Connection::HandleBatch(const std::string& payload) {
     std::string sql = ParseSqlBatch(payload);
     std::vector<Event> events = Guarded("a batch", [&] { return session_->ExecuteBatch(sql); });
@@ -292,11 +300,31 @@ bool Connection::WriteResultSet(const ResultSet& rs) {
         w.U8(uint8_t(wide.size() / 2));
         w.Bytes(wide);
     }
+    // A row with NULLs goes as NBCROW when its null bitmap is shorter than the NULL
+    // markers it replaces, as SQL Server does.
     static const Value kNullValue;
+    const size_t bitmapBytes = (types.size() + 7) / 8;
+    std::string bitmap(bitmapBytes, '\0');
     for (const auto& row : rs.rows) {
-        w.U8(kTokenRow);
+        size_t saved = 0;
+        std::fill(bitmap.begin(), bitmap.end(), '\0');
         for (size_t c = 0; c < types.size(); ++c)
-            WriteValue(w, types[c], c < row.size() ? row[c] : kNullValue, *config_.codePage, scratch_);
+            if (c >= row.size() || row[c].null) {
+                saved += NullMarkerSize(types[c]);
+                bitmap[c / 8] = char(bitmap[c / 8] | 1 << (c % 8));
+            }
+        bool compressed = saved > bitmapBytes;
+        if (compressed) {
+            w.U8(kTokenNbcRow);
+            w.Bytes(bitmap);
+        } else {
+            w.U8(kTokenRow);
+        }
+        for (size_t c = 0; c < types.size(); ++c) {
+            const Value& v = c < row.size() ? row[c] : kNullValue;
+            if (compressed && v.null) continue;
+            WriteValue(w, types[c], v, *config_.codePage, scratch_);
+        }
         if (out_.size() >= kFlushAt) {
             Flush();
             if (writer_.Flushed() != checkedAt_) {
@@ -311,6 +339,8 @@ bool Connection::WriteResultSet(const ResultSet& rs) {
     return true;
 }
 
+/* An RPC request: every call in it, one reply.  A parameter type we cannot read
+** fails the request with 8009 and keeps the connection. */
 void Connection::HandleRpc(const std::string& payload) {
     std::vector<RpcCall> calls;
     try {

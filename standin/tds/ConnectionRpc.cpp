@@ -28,6 +28,7 @@ uint16_t ProcedureOf(const RpcCall& call) {
     return 0;
 }
 
+/* The name SQL Server uses for a system procedure in its messages. */
 const char* ProcedureName(uint16_t id) {
     switch (id) {
     case kSpExecuteSql: return "sp_executesql";
@@ -39,6 +40,7 @@ const char* ProcedureName(uint16_t id) {
     }
 }
 
+/* Whether a parameter value is of a character kind (a statement or a declaration). */
 bool IsText(const Value& v) {
     switch (v.type.type) {
     case SqlType::Char: case SqlType::VarChar: case SqlType::Text:
@@ -49,6 +51,7 @@ bool IsText(const Value& v) {
     }
 }
 
+/* A class 16 error message, the kind a failed call gets. */
 Message Error(int number, uint8_t state, std::string text) {
     Message m;
     m.number = number;

@@ -5,6 +5,7 @@
 
 namespace standin::tds {
 
+/* Writes one line under a lock so lines of different connections never mix. */
 void Log(const std::string& line) {
     static std::mutex mutex;
     std::lock_guard<std::mutex> lock(mutex);

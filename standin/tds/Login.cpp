@@ -71,6 +71,7 @@ std::string Field(const std::string& payload, size_t at, bool scrambled = false)
 
 }  // namespace
 
+/* Reads the fixed part of LOGIN7 and the fields its offset/length pairs point to. */
 Login7 ParseLogin7(const std::string& payload) {
     constexpr size_t kFixed = 94;
     if (payload.size() < kFixed) throw ProtocolError("LOGIN7 shorter than its fixed part");

@@ -57,6 +57,7 @@ bool MessageAssembler::Add(const uint8_t* packet, size_t length, ClientMessage& 
     return true;
 }
 
+/* Starts a reply: an empty buffer with room for the first header. */
 void PacketWriter::Begin(uint8_t type) {
     type_ = type;
     buffer_.clear();
@@ -100,11 +101,13 @@ void PacketWriter::ClosePacket(bool last) {
     buffer_.append(kHeaderSize, '\0');
 }
 
+/* Sends the closed packets; after a failed write only counts, so callers can finish. */
 void PacketWriter::Flush() {
     if (!failed_ && !buffer_.empty() && !sink_.Write(buffer_.data(), buffer_.size())) failed_ = true;
     flushed_ += buffer_.size();
 }
 
+/* Closes the last packet with end-of-message and sends everything left. */
 bool PacketWriter::End() {
     ClosePacket(true);
     Flush();

@@ -66,6 +66,7 @@ void ParseMessage(const ClientMessage& message) {
 
 }  // namespace
 
+/* Frames packets as a connection does and parses each complete message. */
 size_t ParseClientBytes(const uint8_t* data, size_t size) {
     MessageAssembler assembler;
     ClientMessage message;
@@ -86,6 +87,7 @@ size_t ParseClientBytes(const uint8_t* data, size_t size) {
     return parsed;
 }
 
+/* Parses one payload as the message type given. */
 bool ParseClientPayload(uint8_t type, const uint8_t* data, size_t size) {
     ClientMessage message;
     message.type = type;

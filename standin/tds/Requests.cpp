@@ -29,6 +29,7 @@ AllHeaders ParseAllHeaders(ByteReader& r) {
     return headers;
 }
 
+/* A SQL batch: ALL_HEADERS, then the statement text in UTF-16. */
 std::string ParseSqlBatch(const std::string& payload, AllHeaders* headers) {
     ByteReader r(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
     AllHeaders h = ParseAllHeaders(r);
@@ -46,6 +47,7 @@ std::string BVarChar(ByteReader& r) {
 
 }  // namespace
 
+/* A transaction-manager request: ALL_HEADERS, the request type, then its fields. */
 TmRequest ParseTmRequest(const std::string& payload) {
     ByteReader r(reinterpret_cast<const uint8_t*>(payload.data()), payload.size());
     ParseAllHeaders(r);

@@ -44,6 +44,7 @@ void WriteLoginAck(ByteWriter& w, uint32_t tdsVersion) {
     Close(w, at);
 }
 
+/* ENVCHANGE with a new and an old B_VARCHAR value. */
 void WriteEnvChangeText(ByteWriter& w, uint8_t type, const std::string& newValue, const std::string& oldValue) {
     size_t at = Open(w, kTokenEnvChange);
     w.U8(type);
@@ -52,6 +53,7 @@ void WriteEnvChangeText(ByteWriter& w, uint8_t type, const std::string& newValue
     Close(w, at);
 }
 
+/* ENVCHANGE 7: the five collation bytes that tell the client its varchar code page. */
 void WriteEnvChangeCollation(ByteWriter& w, const std::array<uint8_t, 5>& collation) {
     size_t at = Open(w, kTokenEnvChange);
     w.U8(kEnvCollation);
@@ -61,6 +63,7 @@ void WriteEnvChangeCollation(ByteWriter& w, const std::array<uint8_t, 5>& collat
     Close(w, at);
 }
 
+/* ENVCHANGE 8/9/10 with the 8-byte transaction descriptor the client echoes back. */
 void WriteEnvChangeTransaction(ByteWriter& w, uint8_t type, uint64_t descriptor) {
     size_t at = Open(w, kTokenEnvChange);
     w.U8(type);
@@ -72,6 +75,7 @@ void WriteEnvChangeTransaction(ByteWriter& w, uint8_t type, uint64_t descriptor)
     Close(w, at);
 }
 
+/* ENVCHANGE 18: the acknowledgement of a reset-connection request. */
 void WriteEnvChangeReset(ByteWriter& w) {
     size_t at = Open(w, kTokenEnvChange);
     w.U8(kEnvResetConnection);
@@ -93,6 +97,7 @@ void WriteMessage(ByteWriter& w, const Message& m, const std::string& serverName
     Close(w, at);
 }
 
+/* DONE, DONEPROC or DONEINPROC: status, current command, 64-bit row count. */
 void WriteDone(ByteWriter& w, uint8_t token, uint16_t status, uint16_t command, uint64_t count) {
     w.U8(token);
     w.U16(status);
@@ -100,11 +105,13 @@ void WriteDone(ByteWriter& w, uint8_t token, uint16_t status, uint16_t command, 
     w.U64(count);
 }
 
+/* RETURNSTATUS: the return value of an RPC call. */
 void WriteReturnStatus(ByteWriter& w, int32_t status) {
     w.U8(kTokenReturnStatus);
     w.U32(uint32_t(status));
 }
 
+/* RETURNVALUE of an int output parameter. */
 void WriteReturnValueInt(ByteWriter& w, uint16_t ordinal, const std::string& name, int32_t value) {
     w.U8(kTokenReturnValue);
     w.U16(ordinal);

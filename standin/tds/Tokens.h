@@ -11,7 +11,7 @@ namespace standin::tds {
 
 enum TokenType : uint8_t {
     kTokenReturnStatus = 0x79, kTokenColMetadata = 0x81, kTokenError = 0xAA, kTokenInfo = 0xAB,
-    kTokenReturnValue = 0xAC, kTokenLoginAck = 0xAD, kTokenRow = 0xD1, kTokenEnvChange = 0xE3,
+    kTokenReturnValue = 0xAC, kTokenLoginAck = 0xAD, kTokenRow = 0xD1, kTokenNbcRow = 0xD2, kTokenEnvChange = 0xE3,
     kTokenDone = 0xFD, kTokenDoneProc = 0xFE, kTokenDoneInProc = 0xFF,
 };
 

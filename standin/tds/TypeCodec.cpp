@@ -23,6 +23,7 @@ uint8_t DecimalBytes(int precision) {
 /* The bytes the time part of a datetime2 of this scale takes. */
 size_t TimeBytes(int scale) { return scale <= 2 ? 3 : scale <= 4 ? 4 : 5; }
 
+/* A non-NULL value of the given engine type. */
 Value Typed(SqlType type, int length = 0, int precision = 0, int scale = 0) {
     Value v;
     v.null = false;
@@ -33,6 +34,7 @@ Value Typed(SqlType type, int length = 0, int precision = 0, int scale = 0) {
     return v;
 }
 
+/* The wire types whose values are text with a collation. */
 bool IsCharType(uint8_t id) {
     return id == kBigVarChar || id == kBigChar || id == kNVarChar || id == kNChar || id == kText || id == kNText;
 }
@@ -333,6 +335,7 @@ size_t LongestValue(const ResultSet& rows, size_t index, SqlType type) {
     return longest;
 }
 
+/* The value as an integer, whatever numeric kind it is (floats and decimals truncate). */
 int64_t AsInteger(const Value& v) {
     switch (v.type.type) {
     case SqlType::Real: case SqlType::Float: return int64_t(v.f);
@@ -345,6 +348,7 @@ int64_t AsInteger(const Value& v) {
     }
 }
 
+/* The value as a double, whatever numeric kind it is. */
 double AsDouble(const Value& v) {
     switch (v.type.type) {
     case SqlType::Real: case SqlType::Float: return v.f;
@@ -441,6 +445,7 @@ WireType ResultWireType(const Column& column, const ResultSet& rows, size_t inde
     return t;
 }
 
+/* TYPE_INFO of a result column: the type byte, then its length, precision and collation. */
 void WriteTypeInfo(ByteWriter& w, const WireType& t) {
     w.U8(t.id);
     switch (t.id) {
@@ -464,6 +469,14 @@ void WriteTypeInfo(ByteWriter& w, const WireType& t) {
     default:
         w.U8(uint8_t(t.maxLength));
         break;
+    }
+}
+
+size_t NullMarkerSize(const WireType& t) {
+    if (t.plp) return 8;
+    switch (t.id) {
+    case kBigVarChar: case kBigChar: case kNVarChar: case kNChar: case kBigVarBinary: case kBigBinary: return 2;
+    default: return 1;
     }
 }
 

@@ -46,6 +46,8 @@ WireType ResultWireType(const Column& column, const ResultSet& rows, size_t inde
                         const std::array<uint8_t, 5>& collation);
 // Appends TYPE_INFO for a result column (and the table name part of text types).
 void WriteTypeInfo(ByteWriter& w, const WireType& t);
+// The bytes a NULL of this wire type takes in a ROW (what a null bitmap saves).
+size_t NullMarkerSize(const WireType& t);
 // Appends one value in the column's wire form; `scratch` is reused for conversions.
 void WriteValue(ByteWriter& w, const WireType& t, const Value& v, const CodePage& codePage, std::string& scratch);
 

@@ -42,6 +42,7 @@ void Utf16ToUtf8(const uint8_t* data, size_t n, std::string& out) {
     }
 }
 
+/* Convenience form that answers a new string. */
 std::string Utf16ToUtf8(const uint8_t* data, size_t n) {
     std::string out;
     Utf16ToUtf8(data, n, out);
@@ -87,6 +88,7 @@ void Utf8ToUtf16(const std::string& s, std::string& out) {
     }
 }
 
+/* Convenience form that answers a new string. */
 std::string Utf8ToUtf16(const std::string& s) {
     std::string out;
     Utf8ToUtf16(s, out);

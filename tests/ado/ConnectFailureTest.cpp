@@ -59,6 +59,8 @@ TEST_F(ConnectFailure, BadDataLinkFiles) {
         {"LocalDB", "Provider=SQLOLEDB.1;Data Source=(localdb)\\MSSQLLocalDB" + login, "LocalDB"},
         {"bad port", "Provider=SQLOLEDB.1;Data Source=127.0.0.1,99999" + login, "port"},
         {"unreachable port", "Provider=SQLOLEDB.1;Data Source=127.0.0.1," + std::to_string(ClosedPort()) + login, ""},
+        {"trusted login", "Provider=SQLOLEDB.1;Integrated Security=SSPI;Data Source=127.0.0.1," +
+                              std::to_string(ClosedPort()) + login, "Kerberos"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -62,6 +62,9 @@ TEST(OdbcMapping, ProvidersLoginAndDatabase) {
         {"Provider=MSDASQL.1;Extended Properties=\"DRIVER={FreeTDS};SERVER=h;PORT=1433\";User ID=sa;Password=pw;Initial Catalog=k",
          std::string("DRIVER={FreeTDS};SERVER=h;PORT=1433;DATABASE=k;UID=sa;PWD=pw") + kFreeTds},
         {"Provider=MSDASQL;Extended Properties=\"DSN=target;UID=u;PWD=p\"", "DSN=target;UID=u;PWD=p"},
+        // the other names SQL Server's providers accept
+        {"Provider=SQLNCLI11;Server=h,1500;Database=k;UID=sa;PWD=pw",
+         std::string("DRIVER={FreeTDS};SERVER=h;PORT=1500;DATABASE=k;UID=sa;PWD=pw") + kFreeTds},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.init);

@@ -91,4 +91,23 @@ TEST(QuotedCopy, KeepsBlanksAndDoublesSingleQuotes) {
     }
 }
 
+TEST(MaskTruncatedValue, HidesOnlyTheNamedColumnsValue) {
+    struct Case { const char* message; const char* masked; };
+    const Case cases[] = {
+        {"String or binary data would be truncated in table 'k.dbo.users', column 'heslo'. Truncated value: 'Secr'.",
+         "String or binary data would be truncated in table 'k.dbo.users', column 'heslo'. Truncated value: '***'."},
+        {"String or binary data would be truncated in table 'k.dbo.users', column 'heslo'. Truncated value: 'it's'.",
+         "String or binary data would be truncated in table 'k.dbo.users', column 'heslo'. Truncated value: '***'."},
+        {"String or binary data would be truncated in table 'k.dbo.users', column 'typ'. Truncated value: 'abc'.",
+         "String or binary data would be truncated in table 'k.dbo.users', column 'typ'. Truncated value: 'abc'."},
+        {"String or binary data would be truncated.", "String or binary data would be truncated."},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        AnsiString message = c.message;
+        MaskTruncatedValue(message, "heslo");
+        EXPECT_EQ(message, c.masked);
+    }
+}
+
 }  // namespace

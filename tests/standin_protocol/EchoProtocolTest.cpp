@@ -115,8 +115,8 @@ TEST_F(EchoProtocol, ResultValuesArriveWithTheirTypes) {
 
 namespace {
 
-// One bound parameter: its C and SQL types, the bytes handed to the driver, what the echo
-// engine must show for it as text, and the UTF-8 bytes (hex) it must have decoded.
+// One bound parameter: its C and SQL types, the bytes handed to the driver, and what the
+// echo engine must show for it as text (for text kinds also the UTF-8 bytes it decoded).
 struct ParamCase {
     const char* what;
     SQLSMALLINT cType, sqlType;
@@ -125,7 +125,6 @@ struct ParamCase {
     std::string bytes;          // the C value's bytes; empty with isNull
     bool isNull;
     const char* echoed;         // the value read back as text; nullptr: NULL
-    const char* hexOfText;      // for text kinds: the UTF-8 the engine received, in hex
 };
 
 std::string Bytes(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
@@ -149,19 +148,21 @@ std::vector<ParamCase> ParamCases() {
     static const std::string czech = "Příliš žluťoučký kůň úpěl ďábelské ódy";
     static const std::string longCzech = std::string(9000, 'a') + "č";
     return {
-        {"int", SQL_C_SLONG, SQL_INTEGER, 0, 0, Bytes(&i, 4), false, "-42", nullptr},
-        {"bigint", SQL_C_SBIGINT, SQL_BIGINT, 0, 0, Bytes(&big, 8), false, "9000000000", nullptr},
-        {"double", SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, Bytes(&d, 8), false, "12.5", nullptr},
-        {"bit", SQL_C_BIT, SQL_BIT, 0, 0, Bytes(&bit, 1), false, "1", nullptr},
-        {"datetime", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, Bytes(&ts, sizeof ts), false, "2010-03-15 14:30:05.1230000", nullptr},
-        {"date", SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, Bytes(&date, sizeof date), false, "1899-12-31", nullptr},
-        {"decimal", SQL_C_CHAR, SQL_DECIMAL, 18, 4, "-1234.5678", false, "-1234.5678", nullptr},
-        {"varchar cp1250", SQL_C_CHAR, SQL_VARCHAR, 200, 0, czech, false, czech.c_str(), nullptr},
-        {"nvarchar", SQL_C_WCHAR, SQL_WVARCHAR, 200, 0, Utf16(u"ďábel ÷ €"), false, "ďábel ÷ €", nullptr},
-        {"long varchar", SQL_C_CHAR, SQL_LONGVARCHAR, 9001, 0, longCzech, false, longCzech.c_str(), nullptr},
-        {"empty varchar", SQL_C_CHAR, SQL_VARCHAR, 10, 0, "", false, "", nullptr},
-        {"null int", SQL_C_SLONG, SQL_INTEGER, 0, 0, "", true, nullptr, nullptr},
-        {"null varchar", SQL_C_CHAR, SQL_VARCHAR, 10, 0, "", true, nullptr, nullptr},
+        {"int", SQL_C_SLONG, SQL_INTEGER, 0, 0, Bytes(&i, 4), false, "-42"},
+        {"bigint", SQL_C_SBIGINT, SQL_BIGINT, 0, 0, Bytes(&big, 8), false, "9000000000"},
+        {"double", SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, Bytes(&d, 8), false, "12.5"},
+        {"bit", SQL_C_BIT, SQL_BIT, 0, 0, Bytes(&bit, 1), false, "1"},
+        {"datetime", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, Bytes(&ts, sizeof ts), false, "2010-03-15 14:30:05.1230000"},
+        {"date", SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, Bytes(&date, sizeof date), false, "1899-12-31"},
+        {"decimal", SQL_C_CHAR, SQL_DECIMAL, 18, 4, "-1234.5678", false, "-1234.5678"},
+        {"varchar cp1250", SQL_C_CHAR, SQL_VARCHAR, 200, 0, czech, false, czech.c_str()},
+        {"nvarchar", SQL_C_WCHAR, SQL_WVARCHAR, 200, 0, Utf16(u"ďábel ÷ €"), false, "ďábel ÷ €"},
+        {"UTF-16 bound as varchar", SQL_C_WCHAR, SQL_VARCHAR, 38, 0, Utf16(u"Příliš žluťoučký kůň úpěl ďábelské ódy"), false,
+         czech.c_str()},
+        {"long varchar", SQL_C_CHAR, SQL_LONGVARCHAR, 9001, 0, longCzech, false, longCzech.c_str()},
+        {"empty varchar", SQL_C_CHAR, SQL_VARCHAR, 10, 0, "", false, ""},
+        {"null int", SQL_C_SLONG, SQL_INTEGER, 0, 0, "", true, nullptr},
+        {"null varchar", SQL_C_CHAR, SQL_VARCHAR, 10, 0, "", true, nullptr},
     };
 }
 
@@ -190,7 +191,7 @@ TEST_F(EchoProtocol, ParameterValuesArriveDecoded) {
         }
         ASSERT_TRUE(rows[0][2].has_value()) << c.what;
         EXPECT_EQ(*rows[0][2], c.echoed) << c.what;
-        if (c.cType == SQL_C_CHAR && c.sqlType != SQL_DECIMAL)   // text: the engine got exactly this UTF-8
+        if (c.sqlType == SQL_VARCHAR || c.sqlType == SQL_LONGVARCHAR || c.sqlType == SQL_WVARCHAR)   // the engine got this UTF-8
             EXPECT_EQ(rows[0][3], Hex(c.echoed)) << c.what;
     }
 }
@@ -509,6 +510,53 @@ TEST_F(EchoProtocol, RepliesUseTheNegotiatedPacketSize) {
         EXPECT_EQ(largest, c.granted) << c.asked;
         EXPECT_GT(reply.size(), 300u * 200) << c.asked;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A request flagged "reset connection" starts a fresh session (the old one is closed,
+// its transaction with it) and its reply opens with the reset acknowledgement.
+TEST_F(EchoProtocol, ResetConnectionStartsAFreshSession) {
+    RawClient raw(server->Port());
+    ASSERT_TRUE(raw.LoginAs("sa", server->Password()));
+    static const char kBegin[] = {22, 0, 0, 0, 18, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0};
+    std::string reply;
+    ASSERT_TRUE(raw.Send(RawClient::Packet(14, 1, std::string(kBegin, sizeof kBegin))) && raw.ReadReply(reply));
+    auto entries = server->journal.Snapshot();
+    std::string id = entries.back().substr(entries.back().find(' ') + 1);
+    std::string batch = RawClient::Batch("TRAN");
+    batch[1] = 0x09;   // end of message + reset connection
+    ASSERT_TRUE(raw.Send(batch) && raw.ReadReply(reply));
+    ASSERT_GE(reply.size(), 6u);
+    EXPECT_EQ(uint8_t(reply[0]), 0xE3);
+    EXPECT_EQ(reply[3], 18);
+    entries = server->journal.Snapshot();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "close " + id), entries.end());
+}
+
+}  // namespace
+
+namespace {
+
+// TDS 7.3 is served as asked (its date and time types included); older versions, whose
+// formats differ, are refused with a message that says so.
+TEST_F(EchoProtocol, ProtocolVersionsBelowSevenThreeAreRefused) {
+    auto withVersion = [&](const char* version) {
+        std::string s = server->ConnectionString();
+        s.replace(s.find("TDS_Version=7.4"), 15, std::string("TDS_Version=") + version);
+        return s;
+    };
+    OdbcClient v73;
+    ASSERT_TRUE(v73.Connect(withVersion("7.3"))) << v73.Error();
+    Rows rows = v73.Query("TYPES");
+    ASSERT_EQ(rows.size(), 2u) << v73.Error();
+    EXPECT_EQ(rows[0][15], "2010-03-15 00:00:00.1234567");
+
+    OdbcClient v72;
+    EXPECT_FALSE(v72.Connect(withVersion("7.2")));
+    EXPECT_NE(v72.Error().find("This server speaks TDS 7.3 and 7.4 only."), std::string::npos) << v72.Error();
 }
 
 }  // namespace
