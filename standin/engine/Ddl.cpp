@@ -243,6 +243,7 @@ void SessionImpl::ExecAlterTable(const Statement& s) {
             throw SqlError(4902, 16, 1, "Cannot find the object \"" + s.table.Written() +
                                             "\" because it does not exist or you do not have permissions.");
         auto t = std::make_shared<TableInfo>(*old);
+        t->insertSql.clear();
         switch (s.alter) {
             case AlterKind::AddDefault: {
                 int c = t->FindColumn(s.targetColumn);
@@ -376,6 +377,7 @@ void SessionImpl::ExecCreateIndex(const Statement& s) {
             throw SqlError(1088, 16, 12, "Cannot find the object \"" + s.table.Written() +
                                              "\" because it does not exist or you do not have permissions.");
         auto t = std::make_shared<TableInfo>(*old);
+        t->insertSql.clear();
         for (auto& i : t->indexes) if (EqualNames(i.name, s.name)) throw err::IndexExists(s.name, t->name);
         for (auto& k : t->keys) if (EqualNames(k.name, s.name)) throw err::IndexExists(s.name, t->name);
         IndexInfo idx;
@@ -405,6 +407,7 @@ void SessionImpl::ExecDropIndex(const Statement& s) {
         };
         if (!old) { if (s.ifExists) { EmitDone(false, 0); return; } throw missing(); }
         auto t = std::make_shared<TableInfo>(*old);
+        t->insertSql.clear();
         for (auto& k : t->keys)
             if (EqualNames(k.name, s.name))
                 throw SqlError(3723, 16, 4, "An explicit DROP INDEX is not allowed on index '" + s.table.Written() + "." + s.name +

@@ -139,12 +139,14 @@ void SessionImpl::CheckNullKeys(const TableInfo& t, const std::vector<Value>& ro
 
 void SessionImpl::InsertRow(const TableInfo& t, const std::vector<Value>& row) {
     CheckNullKeys(t, row, 0);
-    std::string sql = "INSERT INTO " + t.Storage() + "(";
-    for (size_t i = 0; i < t.columns.size(); ++i) sql += (i ? "," : "") + t.columns[i].storage;
-    sql += ") VALUES(";
-    for (size_t i = 0; i < t.columns.size(); ++i) sql += i ? ",?" : "?";
-    sql += ")";
-    sqlite3_stmt* st = Current().Prepare(sql);
+    if (t.insertSql.empty()) {
+        std::string sql = "INSERT INTO " + t.Storage() + "(";
+        for (size_t i = 0; i < t.columns.size(); ++i) sql += (i ? "," : "") + t.columns[i].storage;
+        sql += ") VALUES(";
+        for (size_t i = 0; i < t.columns.size(); ++i) sql += i ? ",?" : "?";
+        t.insertSql = sql + ")";
+    }
+    sqlite3_stmt* st = Current().Prepare(t.insertSql);
     StatementUse use(st);
     for (size_t i = 0; i < row.size(); ++i) BindValue(st, int(i + 1), row[i]);
     if (Step(st) != SQLITE_DONE) RaiseDuplicate(t, row, sqlite3_errmsg(Current().handle));
@@ -232,21 +234,26 @@ void SessionImpl::ExecInsert(const Statement& s) {
         TablePtr tp = ResolveTable(s.table);
         const TableInfo& t = *tp;
         bool identityOn = identityInsertTable_ == t.id && identityInsertDb_ == current_->db->id;
-        std::vector<int> targets;
-        if (s.hasColumnList) {
-            std::vector<bool> seen(t.columns.size(), false);
-            for (auto& name : s.columns) {
-                int c = t.FindColumn(name);
-                if (c < 0) throw err::InvalidColumn(name);
-                if (seen[size_t(c)])
-                    throw SqlError(264, 16, 1, "The column name '" + t.columns[size_t(c)].name +
-                                                   "' is specified more than once in the SET clause or column list of an INSERT. A column cannot be assigned more than one value in the same clause. Modify the clause to make sure that a column is updated only once. If this statement updates or inserts columns into a view, column aliasing can conceal the duplication in your code.", ErrorScope::Batch);
-                seen[size_t(c)] = true;
-                targets.push_back(c);
+        std::vector<int>& targets = s.targets;
+        if (s.targetsFor != tp) {
+            targets.clear();
+            s.targetsFor.reset();
+            if (s.hasColumnList) {
+                std::vector<bool> seen(t.columns.size(), false);
+                for (auto& name : s.columns) {
+                    int c = t.FindColumn(name);
+                    if (c < 0) throw err::InvalidColumn(name);
+                    if (seen[size_t(c)])
+                        throw SqlError(264, 16, 1, "The column name '" + t.columns[size_t(c)].name +
+                                                       "' is specified more than once in the SET clause or column list of an INSERT. A column cannot be assigned more than one value in the same clause. Modify the clause to make sure that a column is updated only once. If this statement updates or inserts columns into a view, column aliasing can conceal the duplication in your code.", ErrorScope::Batch);
+                    seen[size_t(c)] = true;
+                    targets.push_back(c);
+                }
+            } else {
+                for (size_t c = 0; c < t.columns.size(); ++c)
+                    if (!t.columns[c].identity) targets.push_back(int(c));
             }
-        } else {
-            for (size_t c = 0; c < t.columns.size(); ++c)
-                if (!t.columns[c].identity) targets.push_back(int(c));
+            s.targetsFor = tp;
         }
         for (auto& row : s.rows) {
             if (row.size() == targets.size()) continue;
