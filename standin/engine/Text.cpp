@@ -204,6 +204,14 @@ CodePage::CodePage(int number) : number_(number), representable_(0x10000, false)
     iconv_close(cd);
 }
 
+void CodePage::NarrowInPlace(std::string& s) const {
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            s = Narrow(s);
+            return;
+        }
+}
+
 // Replaces every character the code page cannot hold by '?', as SQL Server does when
 // Unicode text is stored in varchar.
 std::string CodePage::Narrow(std::string_view s) const {

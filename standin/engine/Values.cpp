@@ -607,7 +607,7 @@ Value Convert(const Value& v, const TypeInfo& to, const ConvertContext& ctx) {
         r.null = false;
         r.type = to;
         r.s = IsCharacter(f) ? v.s : ToText(v);
-        if (!IsUnicode(t) && ctx.codePage) r.s = ctx.codePage->Narrow(r.s);
+        if (!IsUnicode(t) && ctx.codePage) ctx.codePage->NarrowInPlace(r.s);
         return r;
     }
     if (t == SqlType::Binary || t == SqlType::VarBinary) {
@@ -716,8 +716,16 @@ Value Convert(const Value& v, const TypeInfo& to, const ConvertContext& ctx) {
 }
 
 // Fits a converted character value into its column's length.
-Value FitToColumn(const Value& v, const TypeInfo& col, const ConvertContext& ctx) {
-    Value r = Convert(v, col, ctx);
+Value FitToColumn(Value v, const TypeInfo& col, const ConvertContext& ctx) {
+    Value r;
+    if (!v.null && IsCharacter(v.type.type) && IsCharacter(col.type)) {
+        // text to text: no conversion but the code page, and no copy of the text
+        r = std::move(v);
+        r.type = col;
+        if (!IsUnicode(col.type) && ctx.codePage) ctx.codePage->NarrowInPlace(r.s);
+    } else {
+        r = Convert(v, col, ctx);
+    }
     if (r.null || !IsCharacter(col.type) || col.length <= 0) return r;
     size_t len = IsUnicode(col.type) ? Utf16Length(r.s) : CharLength(r.s);
     size_t max = size_t(col.length);
