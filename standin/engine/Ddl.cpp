@@ -229,6 +229,7 @@ void SessionImpl::ExecCreateTable(const Statement& s) {
         for (auto& f : s.foreignKeys) AddForeignKey(*t, f, cat, false);
         CreateStorage(*t);
         SaveTable(Current().handle, *t);
+        engine_.ForgetIdentity(current_->db->id, t->id);   // an id given back by a rollback may return
         Current().CatalogChanged();
         if (tranCount_ > 0) Current().ddlInTransaction = true;
         EmitDone(false, 0);
@@ -445,6 +446,7 @@ void SessionImpl::ExecDropTable(const Statement& s) {
                                                         "' because it is referenced by a FOREIGN KEY constraint.");
             Current().Exec("DROP TABLE " + t->Storage());
             DeleteTable(Current().handle, t->id);
+            engine_.ForgetIdentity(current_->db->id, t->id);
             if (identityInsertDb_ == current_->db->id && identityInsertTable_ == t->id) {
                 identityInsertDb_ = 0;
                 identityInsertTable_ = 0;

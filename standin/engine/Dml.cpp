@@ -29,12 +29,13 @@ Value SessionImpl::DefaultFor(const ColumnInfo& c) {
     return FitToColumn(Eval(*c.defaultExpr, nullptr), c.type, ctx_);
 }
 
-// The next generated identity value; the counter lives in the database file.
-int64_t SessionImpl::NextIdentity(const TableInfo& t) {
+// The current identity value of a table: the counter in the database file, or what this
+// server has handed out beyond it in transactions that were rolled back since.
+void SessionImpl::CurrentIdentity(const TableInfo& t, int64_t& current, bool& used) {
     Connection& c = Current();
     sqlite3_stmt* st = c.Prepare("SELECT current, used FROM standin_identity WHERE id=?");
-    int64_t current = t.seed;
-    bool used = false;
+    current = t.seed;
+    used = false;
     {
         StatementUse use(st);
         sqlite3_bind_int64(st, 1, t.id);
@@ -43,6 +44,29 @@ int64_t SessionImpl::NextIdentity(const TableInfo& t) {
             used = sqlite3_column_int64(st, 1) != 0;
         }
     }
+    if (auto high = engine_.IdentityHigh(current_->db->id, t.id)) {
+        bool beyond = t.increment > 0 ? *high > current : *high < current;
+        if (!used || beyond) {
+            current = *high;
+            used = true;
+        }
+    }
+}
+
+void SessionImpl::StoreIdentity(const TableInfo& t, int64_t value) {
+    sqlite3_stmt* up = Current().Prepare("INSERT OR REPLACE INTO standin_identity(id, current, used) VALUES(?, ?, 1)");
+    StatementUse use(up);
+    sqlite3_bind_int64(up, 1, t.id);
+    sqlite3_bind_int64(up, 2, value);
+    Step(up);
+    engine_.SetIdentityHigh(current_->db->id, t.id, value);
+}
+
+// The next generated identity value.
+int64_t SessionImpl::NextIdentity(const TableInfo& t) {
+    int64_t current;
+    bool used;
+    CurrentIdentity(t, current, used);
     __int128 next = used ? (__int128)current + t.increment : (__int128)t.seed;
     const TypeInfo& type = t.columns[size_t(t.identity)].type;
     __int128 lo = type.type == SqlType::TinyInt ? 0 : type.type == SqlType::SmallInt ? -32768
@@ -52,36 +76,18 @@ int64_t SessionImpl::NextIdentity(const TableInfo& t) {
     if (next < lo || next > hi)
         throw SqlError(8115, 16, 1, "Arithmetic overflow error converting IDENTITY to data type " + TypeName(type.type) + ".",
                        ErrorScope::Statement, true);
-    sqlite3_stmt* up = c.Prepare("INSERT OR REPLACE INTO standin_identity(id, current, used) VALUES(?, ?, 1)");
-    StatementUse use(up);
-    sqlite3_bind_int64(up, 1, t.id);
-    sqlite3_bind_int64(up, 2, int64_t(next));
-    Step(up);
+    StoreIdentity(t, int64_t(next));
     return int64_t(next);
 }
 
 // An explicit identity value beyond the current one becomes the current one, so that the
 // next generated value continues above it.
 void SessionImpl::NoteExplicitIdentity(const TableInfo& t, int64_t value) {
-    Connection& c = Current();
-    sqlite3_stmt* st = c.Prepare("SELECT current, used FROM standin_identity WHERE id=?");
-    int64_t current = t.seed;
-    bool used = false;
-    {
-        StatementUse use(st);
-        sqlite3_bind_int64(st, 1, t.id);
-        if (Step(st) == SQLITE_ROW) {
-            current = sqlite3_column_int64(st, 0);
-            used = sqlite3_column_int64(st, 1) != 0;
-        }
-    }
+    int64_t current;
+    bool used;
+    CurrentIdentity(t, current, used);
     bool beyond = t.increment > 0 ? (used ? value > current : value >= t.seed) : (used ? value < current : value <= t.seed);
-    if (!beyond) return;
-    sqlite3_stmt* up = c.Prepare("INSERT OR REPLACE INTO standin_identity(id, current, used) VALUES(?, ?, 1)");
-    StatementUse use(up);
-    sqlite3_bind_int64(up, 1, t.id);
-    sqlite3_bind_int64(up, 2, value);
-    Step(up);
+    if (beyond) StoreIdentity(t, value);
 }
 
 // Reports a unique-index failure from SQLite as SQL Server's 2627 (constraint) or 2601 (index).
@@ -399,6 +405,7 @@ void SessionImpl::ExecTruncate(const Statement& s) {
             for (auto& f : other->foreignKeys)
                 if (f.refTable == t->id) throw err::TruncateReferenced(s.table.Written());
         Current().Exec("DELETE FROM " + t->Storage() + "; DELETE FROM standin_identity WHERE id=" + std::to_string(t->id));
+        engine_.ForgetIdentity(current_->db->id, t->id);
         EmitDone(false, 0);
     });
 }

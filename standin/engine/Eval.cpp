@@ -304,11 +304,10 @@ Value SessionImpl::Function(const Expr& e, const std::vector<Value>* row) {
         TablePtr t = ResolveTable(on, false);
         if (!t) return NullValue(MakeType(u == "OBJECT_ID" ? SqlType::Int : SqlType::Decimal, 0, 38, 0));
         if (u == "OBJECT_ID") return IntValue(int64_t(t->id) + 1000000000LL / 4);
-        sqlite3_stmt* st = Current().Prepare("SELECT current, used FROM standin_identity WHERE id=?");
-        StatementUse use(st);
-        sqlite3_bind_int64(st, 1, t->id);
-        int64_t cur = t->seed;
-        if (Step(st) == SQLITE_ROW && sqlite3_column_int64(st, 1)) cur = sqlite3_column_int64(st, 0);
+        int64_t cur;
+        bool used;
+        CurrentIdentity(*t, cur, used);
+        if (!used) cur = t->seed;
         return DecimalValue(cur, 38, 0);
     }
     if (u == "ISNULL") {

@@ -358,6 +358,7 @@ void SessionImpl::ExecDropDatabase(const Statement& s) {
         DatabasePtr db = engine_.Databases().Find(name);
         if (s.ifExists && !db) continue;
         engine_.Databases().Drop(name, db && connections_.count(db->id));
+        engine_.ForgetDatabase(db->id);
     }
     EmitDone(false, 0);
 }

@@ -100,6 +100,8 @@ private:
     void ExecDelete(const Statement& s);
     void ExecTruncate(const Statement& s);
     int64_t NextIdentity(const TableInfo& t);
+    void CurrentIdentity(const TableInfo& t, int64_t& current, bool& used);
+    void StoreIdentity(const TableInfo& t, int64_t value);
     void NoteExplicitIdentity(const TableInfo& t, int64_t value);
     void InsertRow(const TableInfo& t, const std::vector<Value>& row);
     void CheckNullKeys(const TableInfo& t, const std::vector<Value>& row, int64_t rowid);
