@@ -18,6 +18,7 @@ SqlError CannotCreate(SqlError e) {
     return e;
 }
 
+// Eight hex digits for generated constraint names.
 std::string Hex(int64_t v) {
     char b[32];
     std::snprintf(b, sizeof b, "%08llX", (unsigned long long)(v * 2654435761ULL) & 0xFFFFFFFFULL);
@@ -175,6 +176,7 @@ void SessionImpl::AddForeignKey(TableInfo& t, const ForeignKeyDef& f, Catalog& c
     t.foreignKeys.push_back(fk);
 }
 
+// CREATE TABLE: columns, identity, defaults, keys, checks, foreign keys, in one statement.
 void SessionImpl::ExecCreateTable(const Statement& s) {
     Atomic(true, [&]() {
         Catalog& cat = Current().GetCatalog();
@@ -236,6 +238,7 @@ void SessionImpl::ExecCreateTable(const Statement& s) {
     });
 }
 
+// ALTER TABLE: works on a copy of the definition and saves it when every check passed.
 void SessionImpl::ExecAlterTable(const Statement& s) {
     Atomic(true, [&]() {
         Catalog& cat = Current().GetCatalog();
@@ -371,6 +374,7 @@ void SessionImpl::ExecAlterTable(const Statement& s) {
     });
 }
 
+// CREATE [UNIQUE] INDEX over existing rows.
 void SessionImpl::ExecCreateIndex(const Statement& s) {
     Atomic(true, [&]() {
         TablePtr old = ResolveTable(s.table, false);
@@ -399,6 +403,7 @@ void SessionImpl::ExecCreateIndex(const Statement& s) {
     });
 }
 
+// DROP INDEX; the index of a key constraint goes only with its constraint (3723).
 void SessionImpl::ExecDropIndex(const Statement& s) {
     Atomic(true, [&]() {
         TablePtr old = ResolveTable(s.table, false);
@@ -430,6 +435,7 @@ void SessionImpl::ExecDropIndex(const Statement& s) {
     });
 }
 
+// DROP TABLE; a table another table refers to stays (3726).
 void SessionImpl::ExecDropTable(const Statement& s) {
     Atomic(true, [&]() {
         Catalog& cat = Current().GetCatalog();

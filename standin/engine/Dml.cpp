@@ -24,6 +24,7 @@ std::string KeyText(const TableInfo& t, const std::vector<int>& cols, const std:
 
 }  // namespace
 
+// The value a column gets when an INSERT leaves it out: its default, else NULL.
 Value SessionImpl::DefaultFor(const ColumnInfo& c) {
     if (!c.defaultExpr) return NullValue(c.type);
     return FitToColumn(Eval(*c.defaultExpr, nullptr), c.type, ctx_);
@@ -53,6 +54,7 @@ void SessionImpl::CurrentIdentity(const TableInfo& t, int64_t& current, bool& us
     }
 }
 
+// Records a new current identity value in the file and in memory.
 void SessionImpl::StoreIdentity(const TableInfo& t, int64_t value) {
     sqlite3_stmt* up = Current().Prepare("INSERT OR REPLACE INTO standin_identity(id, current, used) VALUES(?, ?, 1)");
     StatementUse use(up);
@@ -143,6 +145,7 @@ void SessionImpl::CheckNullKeys(const TableInfo& t, const std::vector<Value>& ro
             check(i.columns, [&]() { throw err::DuplicateIndexKey(t.Qualified(), i.name, KeyText(t, i.columns, row)); });
 }
 
+// Writes one complete row; a duplicate key becomes 2627 or 2601.
 void SessionImpl::InsertRow(const TableInfo& t, const std::vector<Value>& row) {
     CheckNullKeys(t, row, 0);
     if (t.insertSql.empty()) {
@@ -235,6 +238,8 @@ void SessionImpl::CheckReferences(const TableInfo& t, const std::vector<Value>& 
     }
 }
 
+// INSERT ... VALUES: the column list and identity rules first (they hold for every row), then
+// each row: values converted to their columns, defaults, identity, NOT NULL, checks, keys, foreign keys.
 void SessionImpl::ExecInsert(const Statement& s) {
     Atomic(true, [&]() {
         TablePtr tp = ResolveTable(s.table);
@@ -316,6 +321,7 @@ void SessionImpl::ExecInsert(const Statement& s) {
     });
 }
 
+// DELETE: removes the matching rows; rows of other tables must not be left referring to them.
 void SessionImpl::ExecDelete(const Statement& s) {
     Atomic(true, [&]() {
         RowSource src = LoadSource(s.table, "", false);
@@ -340,6 +346,7 @@ void SessionImpl::ExecDelete(const Statement& s) {
     });
 }
 
+// UPDATE: new values computed from the old row, then the same rules as INSERT.
 void SessionImpl::ExecUpdate(const Statement& s) {
     Atomic(true, [&]() {
         RowSource src = LoadSource(s.table, "", false);

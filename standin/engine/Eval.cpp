@@ -65,6 +65,7 @@ std::u32string Wide(const std::string& s) {
     return w;
 }
 
+// The text without trailing blanks.
 std::string TrimRight(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -72,6 +73,7 @@ std::string TrimRight(std::string s) {
 
 }  // namespace
 
+// A parameter of the current sp_executesql call by name.
 const Parameter* SessionImpl::FindParameter(const std::string& name) const {
     if (!params_) return nullptr;
     for (auto& p : *params_)
@@ -79,6 +81,7 @@ const Parameter* SessionImpl::FindParameter(const std::string& name) const {
     return nullptr;
 }
 
+// Whether an expression holds COUNT, MIN, MAX, SUM or AVG.
 bool SessionImpl::HasAggregate(const Expr& e) const {
     if (e.kind == ExprKind::Aggregate || e.kind == ExprKind::CountStar) return true;
     for (auto& a : e.args) if (HasAggregate(*a)) return true;

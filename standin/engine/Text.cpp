@@ -142,6 +142,7 @@ void ElementsOf(std::string_view s, std::vector<Element>& out) {
     }
 }
 
+// Whether a text can take the quick ASCII comparison (no "ch" digraph).
 bool PlainAscii(std::string_view s) {
     for (size_t i = 0; i < s.size(); ++i) {
         unsigned char c = s[i];
@@ -204,6 +205,7 @@ CodePage::CodePage(int number) : number_(number), representable_(0x10000, false)
     iconv_close(cd);
 }
 
+// Narrow, without a copy when the text is plain ASCII.
 void CodePage::NarrowInPlace(std::string& s) const {
     for (unsigned char c : s)
         if (c >= 0x80) {
