@@ -162,6 +162,32 @@ std::vector<Event> SessionImpl::Run(const std::string& sql, const std::vector<Pa
 
 // Runs one statement; with FMTONLY on, only the shape of a SELECT's result goes back.
 void SessionImpl::Execute(const Statement& s) {
+    // A table named with its database (db.dbo.t) is worked on through this session's
+    // connection to that database, for this one statement.
+    bool onTable = (s.kind == StmtKind::Select && s.hasFrom) || s.kind == StmtKind::Insert || s.kind == StmtKind::Update ||
+                   s.kind == StmtKind::Delete || s.kind == StmtKind::Truncate;
+    std::string dbName = onTable ? s.table.Database() : std::string();
+    if (!dbName.empty() && !EqualNames(dbName, current_->db->name)) {
+        DatabasePtr db = engine_.Databases().Acquire(dbName);
+        if (!db) throw err::InvalidObject(s.table.Written());
+        Connection* home = current_;
+        current_ = OpenConnection(db);
+        try {
+            ExecuteHere(s);
+        } catch (...) {
+            current_ = home;
+            ReleaseIdleConnections();
+            throw;
+        }
+        current_ = home;
+        ReleaseIdleConnections();
+        return;
+    }
+    ExecuteHere(s);
+}
+
+// Runs one statement in the current database.
+void SessionImpl::ExecuteHere(const Statement& s) {
     Current().Refresh();
     if (formatOnly_ && s.kind != StmtKind::Set) {
         // Only the shape of a SELECT's result goes back; nothing else runs.

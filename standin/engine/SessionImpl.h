@@ -53,6 +53,7 @@ private:
     std::vector<Event> Run(const std::string& sql, const std::vector<Parameter>* params);
     std::shared_ptr<const Batch> Parse(const std::string& sql);
     void Execute(const Statement& s);
+    void ExecuteHere(const Statement& s);
     void Emit(Event e) { out_->push_back(std::move(e)); }
     void EmitDone(bool hasCount, int64_t count);
     void EmitInfo(int32_t number, uint8_t state, const std::string& text);
