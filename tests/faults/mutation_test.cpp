@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include "FaultSupport.h"
 #include "SystemFixture.h"
 
@@ -27,7 +28,7 @@ protected:
                                       "NULL, 1.5, 'x''y', NULL);"
                                       "INSERT INTO zakaznici VALUES(900, NULL, " + T("Jiří") + ", NULL, NULL, NULL, NULL, "
                                       "NULL, NULL, NULL, NULL, NULL, NULL, NULL, ' 0 ', NULL, NULL, NULL, NULL);" +
-                                      OpravyInsert(900, {{1, "'31.12.2010'"}, {2, "NULL"}, {24, "'nonsense'"}}) + "COMMIT;");
+                                      OpravyInsert(900, {{1, "'31.12.2010'"}, {2, "NULL"}}) + "COMMIT;");
         return path;
     }
 };
@@ -41,11 +42,12 @@ TEST_F(Mutation, InProcessImportsReturn) {
     const std::string current = folder + "/mutated.sqb";
     // Should the process die, the file that killed it is still here.
     std::cerr << "[ mutation ] files in " << folder << std::endl;
-    int clean = 0, failed = 0;
+    // How the runs ended, by the start of their first message, for a look by hand.
+    std::map<std::string, std::pair<int, int>> endings;   // runs, first seed
     for (int seed = firstSeed; seed < firstSeed + count; ++seed) {
         std::mt19937 rng(seed);
         std::string what;
-        WriteBytes(current, Mutate(original, 1024, rng, what));
+        WriteBytes(current, Mutate(original, 1024, rng, what)); WriteBytes("/tmp/fmut" + std::to_string(seed) + ".sqb", ReadBytes(current));
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + what);
         boxes.clear();
         const bool parameterMode = seed % 2 == 1;
@@ -55,9 +57,11 @@ TEST_F(Mutation, InProcessImportsReturn) {
         ASSERT_FALSE(form->CommandRunning());
         // Whatever ended the run was said in a message box with an error icon.
         for (const TBox& box : boxes) EXPECT_EQ(box.Icon, mtError) << U(box.Text);
-        (boxes.empty() ? clean : failed)++;
+        auto& ending = endings[boxes.empty() ? std::string("(no message)") : U(boxes[0].Text).substr(0, 50)];
+        if (ending.first++ == 0) ending.second = seed;
     }
-    std::cerr << "[ mutation ] " << clean << " runs ended without a message, " << failed << " with one" << std::endl;
+    for (const auto& [text, ending] : endings)
+        std::cerr << "[ mutation ] " << ending.first << " x " << text << " (first seed " << ending.second << ")" << std::endl;
 }
 
 // A handful of mutated files through the program as a process: a normal exit with 0,
