@@ -28,7 +28,8 @@ std::string ProgramRun::Describe() const {
     return s.str();
 }
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) {
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds,
+                      const std::function<void(const std::string& err)>& watch) {
     ProgramRun run;
     const std::string outPath = MakeTempDir("faults-run");
     const std::string stdoutFile = outPath + "/out", stderrFile = outPath + "/err";
@@ -73,6 +74,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
             run.timedOut = true;
             break;
         }
+        if (watch) watch(ReadBytes(stderrFile));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!run.timedOut) {

@@ -2,6 +2,7 @@
 // limit, a program folder of its own, version-2 source files with rows in every table,
 // and the damage done to source files.
 #pragma once
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ struct ProgramRun {
 };
 
 // Runs `program` with `args` from the root folder, without a display, its input from
-// /dev/null; kills it after `timeoutSeconds`.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds = 60);
+// /dev/null; kills it after `timeoutSeconds`.  `watch`, when given, sees the standard
+// error written so far, every few milliseconds while the program runs.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds = 60,
+                      const std::function<void(const std::string& err)>& watch = nullptr);
 
 // A new program folder holding a copy of the program, schemams.sql and an mssql.udl
 // for `server`.  Answers the folder without its final '/'.

@@ -167,4 +167,28 @@ TEST_F(BrokenDataLink, Utf32FileIsReadAsItsSettings) {
     std::filesystem::remove_all(programFolder);
 }
 
+// A port where something takes the connection but never answers: the login gives up
+// after the data link's "Connect Timeout", and the connect message follows.
+TEST_F(BrokenDataLink, SilentListenerEndsAfterTheLoginTimeout) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 8), 0);   // the kernel completes the handshake; nobody reads
+    socklen_t len = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    const std::string programFolder = MakeProgramFolder(*server);
+    std::string init = server->InitString();
+    const std::string port = "," + std::to_string(server->Port());
+    init.replace(init.find(port), port.size(), "," + std::to_string(ntohs(a.sin_port)));
+    WriteBytes(programFolder + "/mssql.udl", Utf16Udl(init + ";Connect Timeout=2"));
+    ProgramRun run = RunProgram(programFolder + "/kvelmora-migrate", {"--import", MakeSource(V2AllTables())}, 60);
+    close(listener);
+    EXPECT_TRUE(run.exited && run.code == 1) << run.Describe();
+    EXPECT_NE(run.err.find(std::string("Chyba. ") + ConnectMessage), std::string::npos) << run.Describe();
+    ExpectNoPassword(run.out + run.err, *server, "silent listener");
+    std::filesystem::remove_all(programFolder);
+}
+
 }  // namespace

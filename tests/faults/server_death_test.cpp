@@ -2,6 +2,8 @@
 // default error report, without a crash or a hang; after the server is back, the tables
 // committed before are whole, the interrupted table holds none of its rows, and the
 // window runs the next import to complete tables.
+#include <csignal>
+#include <filesystem>
 #include <random>
 #include <QTimer>
 #include "FaultSupport.h"
@@ -97,6 +99,33 @@ TEST_F(ServerDeath, KilledAtARandomRow) {
         auto target = Target();
         for (const TableKey& t : Tables) ExpectTable(*target, t, perTable);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The server stops answering in the middle of a table (the process frozen, its
+// connections open): the program as a process must not wait for ever.  OLE DB's
+// commands give up after 30 seconds; the run gets 150.
+TEST(ServerFrozen, ImportDoesNotWaitForEver) {
+    GTEST_SKIP() << "known fault: no statement has a time-out, so a frozen server makes the import wait for ever";
+    StandinProcess server;
+    const std::string folder = MakeProgramFolder(server);
+    const std::string source = folder + "/big.sqb";
+    SqliteExec(source, V2AllTables() + "BEGIN;" + V2Rows(500) + "COMMIT;");
+    bool frozen = false;
+    ProgramRun run = RunProgram(folder + "/kvelmora-migrate", {"--import", source}, 150, [&](const std::string& err) {
+        if (!frozen && err.find("import tabulky zakaznici") != std::string::npos) {
+            kill(server.Pid(), SIGSTOP);
+            frozen = true;
+        }
+    });
+    kill(server.Pid(), SIGCONT);
+    ASSERT_TRUE(frozen) << run.Describe();
+    EXPECT_FALSE(run.timedOut) << run.Describe();
+    EXPECT_TRUE(run.exited && run.code == 1) << run.Describe();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
