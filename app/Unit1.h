@@ -5,6 +5,7 @@
 //   migration/  importovatbClick, the table copy, the five table mappings
 //   tools/      filtrybClick, testbClick
 #pragma once
+#include <chrono>
 #include <functional>
 #include <vector>
 #include <QWidget>
@@ -78,6 +79,8 @@ public:
     // What each table copy of the last import run did, for the console mode's summary.
     struct TTableSummary { AnsiString Table; int Read = 0; int Inserted = 0; int Rejected = 0; double Seconds = 0; };
     std::vector<TTableSummary> ImportSummary;
+    // When the run's first row reached the target (the clock's epoch until then).
+    std::chrono::steady_clock::time_point FirstRowInserted{};
 
     // --- the data the window holds for the commands ---
     AnsiString ProgramFolder() const;        // ends in '/'

@@ -4,6 +4,7 @@
 // summary to standard output (see windowops.cpp).
 #include "console.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,16 +92,21 @@ static bool AskYes(const AnsiString& text) {
     return false;
 }
 
-/* Prints what each table copy of the import did. */
-static void PrintSummary(const TForm1& form) {
+/* Prints what each table copy of the import did, and when the first row reached the
+   target, counted from the program's start. */
+static void PrintSummary(const TForm1& form, std::chrono::steady_clock::time_point started) {
     std::printf("%-12s %10s %10s %10s %10s\n", "table", "read", "inserted", "rejected", "seconds");
     for (const auto& table : form.ImportSummary)
         std::printf("%-12s %10d %10d %10d %10.3f\n", AnsiToUtf8(table.Table).c_str(), table.Read, table.Inserted,
                     table.Rejected, table.Seconds);
+    if (form.FirstRowInserted != std::chrono::steady_clock::time_point{})
+        std::printf("first row inserted after %.3f s\n",
+                    std::chrono::duration<double>(form.FirstRowInserted - started).count());
     std::fflush(stdout);
 }
 
 int RunConsole(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     ConsoleOptions options;
     if (!ParseOptions(argc, argv, options)) { std::fputs(HelpText, stderr); return 1; }
     if (options.command == ConsoleOptions::Help) { std::fputs(HelpText, stdout); return 0; }
@@ -135,7 +141,7 @@ int RunConsole(int argc, char** argv) {
         form.ASQLite3DB1.Database = path;
         form.parametrychb->SetChecked(!options.literal);
         form.RunCommand([&form] { form.importovatbClick(); });
-        if (!form.ImportSummary.empty()) PrintSummary(form);
+        if (!form.ImportSummary.empty()) PrintSummary(form, started);
         if (errorShown) return 1;
         for (const auto& table : form.ImportSummary)
             if (table.Rejected > 0) return 2;

@@ -74,7 +74,12 @@ void TForm1::ProgressPosition(int i) {
 
 /* The row counter shows the number in decimal as the caption of Label2. */
 void TForm1::RowCounter(int n) {
-    Label2->SetCaption(IntToStr(n));
+    // Called for every row: the label resizes itself to its text only when the number
+    // of characters changes, since measuring the text costs more than the row itself.
+    const QString text = QString::number(n);
+    const bool resize = text.size() != Label2->text().size();
+    Label2->setText(text);
+    if (resize) Label2->adjustSize();
 }
 
 /* Console mode: the progress at most twice a second, and always when a table is done,

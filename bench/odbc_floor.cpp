@@ -97,6 +97,7 @@ struct Cell {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     if (argc != 5) { fprintf(stderr, "usage: odbc_floor CONNSTR FILE.sqb SCHEMA.sql DATABASE\n"); return 2; }
     const std::string db = argv[4];
 
@@ -176,11 +177,11 @@ int main(int argc, char** argv) {
             Fail(SQL_HANDLE_STMT, st, "insert");
         }
         while (SQLMoreResults(st) == SQL_SUCCESS) {}
-        if (r == 0) firstRow = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (r == 0) firstRow = std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
     }
     Check(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc, "commit");
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("floor: %zu rows in %.3f s, %.0f rows/s, first row after %.4f s\n", rows.size(), seconds, rows.size() / seconds, firstRow);
+    printf("floor: %zu rows in %.3f s, %.0f rows/s, first row after %.3f s\n", rows.size(), seconds, rows.size() / seconds, firstRow);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     SQLDisconnect(dbc);
     return 0;

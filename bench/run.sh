@@ -52,7 +52,8 @@ printf '%-8s %12s %8s %12.1f %14s\n' floor "$floor_rate" 1.00 "$(echo "$(cat "$w
 for run in param literal window; do
   line=$(grep -E '^opravy ' "$work/$run.out" || true)
   if [ -z "$line" ]; then echo "$run: no summary (see $work/$run.out)"; continue; fi
-  read -r _ read inserted rejected seconds first <<< "$line"
+  read -r _ read inserted rejected seconds <<< "$line"
+  first=$(sed -n "s/^first row inserted after \([0-9.]*\) s/\1/p" "$work/$run.out")
   rate=$(echo "$inserted / $seconds" | bc -l)
   printf '%-8s %12.0f %8.2f %12.1f %14s\n' "$run" "$rate" "$(echo "$rate / $floor_rate" | bc -l)" \
          "$(echo "$(cat "$work/$run.rss") / 1024" | bc -l)" "${first:-?}"

@@ -9,6 +9,7 @@
 // nothing up (the next run's reconnect rolls back what a failed table left open).
 void TForm1::importovatbClick() {
     ImportSummary.clear();
+    FirstRowInserted = {};
     const AnsiString chyba = Utf8ToAnsi("Chyba.");
 
     // 1. The source file must exist.

@@ -160,6 +160,8 @@ void TForm1::importtabulky(const TTableMapping& mapping) {
         RowCounter(i);
         try {
             adoquery1pom.ExecSQL();
+            if (FirstRowInserted == std::chrono::steady_clock::time_point{})
+                FirstRowInserted = std::chrono::steady_clock::now();
             ++ImportSummary[slot].Inserted;
         } catch (const Exception& error) {
             ++ImportSummary[slot].Rejected;

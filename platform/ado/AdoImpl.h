@@ -56,7 +56,7 @@ struct TADOQuery::Impl {
     std::vector<TADOField> Fields;
 };
 
-// Placeholders: ":name" outside '...', "..." and [...], and not "::".  Gives the unique
+// Placeholders: ":name" outside '...', "..." and [...] and outside comments, and not "::".  Gives the unique
 // names (compared without regard to case), for each placeholder the index of its name,
 // and the text with every placeholder written as "?".
 void ParsePlaceholders(const AnsiString& text, std::vector<AnsiString>& names, std::vector<int>& positions,

@@ -34,6 +34,24 @@ void ParsePlaceholders(const AnsiString& text, std::vector<AnsiString>& names, s
             i = j;
             continue;
         }
+        if ((c == '-' && i + 1 < n && text[i + 1] == '-') || (c == '/' && i + 1 < n && text[i + 1] == '*')) {
+            // A comment is no statement text: a time such as "Script Date: 1.2.2024 10:22:33"
+            // in a generated script's comment holds no parameters.  Block comments nest.
+            size_t j = i + 2;
+            if (c == '-') {
+                while (j < n && text[j] != '\n' && text[j] != '\r') ++j;
+            } else {
+                int depth = 1;
+                while (j < n && depth > 0) {
+                    if (text[j] == '/' && j + 1 < n && text[j + 1] == '*') { ++depth; j += 2; }
+                    else if (text[j] == '*' && j + 1 < n && text[j + 1] == '/') { --depth; j += 2; }
+                    else ++j;
+                }
+            }
+            odbcText.append(text, i, j - i);
+            i = j;
+            continue;
+        }
         if (c == ':' && i + 1 < n && text[i + 1] == ':') {
             odbcText += "::";
             i += 2;

@@ -36,4 +36,11 @@ AnsiString InitStringWithoutPassword(const AnsiString& initString);
 
 // Maps the data link onto an ODBC connection string for the FreeTDS driver (or the
 // ODBC driver the link names).  Raises EDatabaseError for what cannot be mapped.
+//   Provider      SQLOLEDB[.n], SQLNCLI*, MSOLEDBSQL*, or MSDASQL with a Driver key or
+//                 an ODBC string in "Extended Properties"; anything else is an error
+//   Driver        the ODBC driver to use instead of FreeTDS, e.g. {ODBC Driver 18 for SQL Server}
+//   Data Source   host, host,port, host\instance, tcp:host,port; "." and "(local)" are
+//                 127.0.0.1; (localdb)\name, np: and lpc: cannot be reached and are errors
+//   Initial Catalog, User ID, Password, Integrated Security=SSPI (Kerberos: no UID/PWD sent)
+//   FreeTDS always gets TDS_Version=7.4 and ClientCharset=UTF-8.
 AnsiString OdbcConnectionString(const TDataLink& link);

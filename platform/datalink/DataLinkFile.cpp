@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -107,9 +108,9 @@ TDataLink ReadDataLinkFile(const AnsiString& path) {
 }
 
 // Writes the file as Windows' data-link editor does: UTF-16LE with a byte-order mark,
-// CR LF line ends, the "[oledb]" line, its comment line and the init string.  The file
-// is created with mode 0600, and an existing one is narrowed to 0600 before it is
-// written, because the init string may hold a password.
+// CR LF line ends, the "[oledb]" line, its comment line and the init string.  The bytes
+// go to a new file of mode 0600 beside the old one, which then replaces it, so the
+// password is never readable by others and a failed write leaves the old file whole.
 void WriteDataLinkFile(const AnsiString& path, const TDataLink& link) {
     AnsiString text = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + link.InitString(true) + "\r\n";
     std::u16string units = AnsiToUtf16(text);
@@ -119,15 +120,16 @@ void WriteDataLinkFile(const AnsiString& path, const TDataLink& link) {
         bytes += static_cast<char>(u & 0xFF);
         bytes += static_cast<char>(u >> 8);
     }
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    std::string temp = path + ".new-XXXXXX";
+    int fd = mkstemp(temp.data());   // mode 0600
     if (fd < 0) throw EDatabaseError("The data-link file " + path + " cannot be written: " + std::strerror(errno));
     auto fail = [&](const char* what) {
         int err = errno;
         close(fd);
+        unlink(temp.c_str());
         throw EDatabaseError("The data-link file " + path + " cannot be written (" + what + "): " + std::strerror(err));
     };
     if (fchmod(fd, 0600) != 0) fail("permissions");
-    if (ftruncate(fd, 0) != 0) fail("truncate");
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
@@ -137,5 +139,15 @@ void WriteDataLinkFile(const AnsiString& path, const TDataLink& link) {
         }
         done += static_cast<size_t>(w);
     }
-    if (close(fd) != 0) throw EDatabaseError("The data-link file " + path + " cannot be written: " + std::strerror(errno));
+    if (fsync(fd) != 0) fail("sync");
+    if (close(fd) != 0) {
+        int err = errno;
+        unlink(temp.c_str());
+        throw EDatabaseError("The data-link file " + path + " cannot be written: " + std::strerror(err));
+    }
+    if (rename(temp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        unlink(temp.c_str());
+        throw EDatabaseError("The data-link file " + path + " cannot be replaced: " + std::strerror(err));
+    }
 }

@@ -85,6 +85,8 @@ std::shared_ptr<Expr> ParseStored(const std::string& text) {
 }  // namespace
 
 int TableInfo::FindColumn(const std::string& column) const {
+    for (size_t i = 0; i < columns.size(); ++i)   // the usual case: written as declared
+        if (columns[i].name == column) return int(i);
     for (size_t i = 0; i < columns.size(); ++i)
         if (EqualNames(columns[i].name, column)) return int(i);
     return -1;

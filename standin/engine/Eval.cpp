@@ -124,8 +124,14 @@ Value SessionImpl::Eval(const Expr& e, const std::vector<Value>* row) {
                                            "names are not permitted.", ErrorScope::Batch);
             return (*row)[size_t(e.bound)];
         case ExprKind::Param: {
+            // The position found last time is tried first: a cached statement sees the same
+            // parameters on every execution.
+            if (params_ && e.bound >= 0 && size_t(e.bound) < params_->size() &&
+                (*params_)[size_t(e.bound)].name == e.name)
+                return (*params_)[size_t(e.bound)].value;
             const Parameter* p = FindParameter(e.name);
             if (!p) throw err::MustDeclare(e.name);
+            const_cast<Expr&>(e).bound = int(p - params_->data());
             return p->value;
         }
         case ExprKind::SysVar: return SystemVariable(e);

@@ -35,17 +35,18 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// The length in UTF-16 units, which is how nvarchar lengths are measured.
+// The length in UTF-16 units, which is how nvarchar lengths are measured: one per lead byte,
+// two for the four-byte sequences that need a surrogate pair.
 size_t Utf16Length(std::string_view s) {
     size_t n = 0;
-    for (size_t i = 0; i < s.size();) n += NextCodePoint(s, i) >= 0x10000 ? 2 : 1;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? ((c >= 0xF0) ? 2 : 1) : 0;
     return n;
 }
 
 // The number of characters.
 size_t CharLength(std::string_view s) {
     size_t n = 0;
-    for (size_t i = 0; i < s.size();) { NextCodePoint(s, i); ++n; }
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 : 0;   // count lead bytes
     return n;
 }
 

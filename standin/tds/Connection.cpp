@@ -48,7 +48,11 @@ Connection::Connection(int fd, Engine& engine, const ServerConfig& config, uint1
 
 /* Closing the session rolls back its open transaction: the client is gone. */
 Connection::~Connection() {
-    if (session_) session_->Close();
+    try {
+        if (session_) session_->Close();
+    } catch (const std::exception& e) {
+        Log("connection " + std::to_string(spid_) + ": closing the session failed: " + e.what());
+    }
 }
 
 /* Login, then one request after another.  A protocol error ends only this connection. */
@@ -79,9 +83,7 @@ void Connection::Run() {
             }
             if (writer_.Failed()) return;
         }
-    } catch (const ProtocolError& e) {
-        Log("connection " + std::to_string(spid_) + ": " + e.what() + "; closing it");
-    } catch (const std::exception& e) {
+    } catch (const std::exception& e) {   // a ProtocolError, or no memory left for this client
         Log("connection " + std::to_string(spid_) + ": " + e.what() + "; closing it");
     }
 }
@@ -143,7 +145,7 @@ bool Connection::Login() {
     uint32_t packetSize = login.packetSize == 0 ? 4096 : login.packetSize;
     if (packetSize < 512) packetSize = 512;
     if (packetSize > 32767) packetSize = 32767;
-    uint32_t version = login.tdsVersion >= kTds74 ? kTds74 : 0x730B0003;
+    uint32_t version = login.tdsVersion >= kTds74 ? kTds74 : login.tdsVersion;   // 7.3A or 7.3B as asked
     std::string language = login.language.empty() ? "us_english" : login.language;
 
     ByteWriter w(out_);

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <poll.h>
 #include <sys/socket.h>
 
 namespace standin::tds {
@@ -16,15 +15,15 @@ constexpr size_t kBufferSize = 128 * 1024;   // more than the largest packet (64
 SocketReader::SocketReader(int fd) : fd_(fd), buffer_(new uint8_t[kBufferSize]) {}
 
 /* Makes at least `need` unread bytes available, moving the unread rest to the front when
-** the buffer's tail is too short.  Without `wait`, takes only what has already arrived. */
-bool SocketReader::Fill(size_t need, bool wait) {
+** the buffer's tail is too short. */
+bool SocketReader::Fill(size_t need) {
     while (end_ - start_ < need) {
         if (kBufferSize - start_ < need) {
             memmove(buffer_.get(), buffer_.get() + start_, end_ - start_);
             end_ -= start_;
             start_ = 0;
         }
-        ssize_t n = recv(fd_, buffer_.get() + end_, kBufferSize - end_, wait ? 0 : MSG_DONTWAIT);
+        ssize_t n = recv(fd_, buffer_.get() + end_, kBufferSize - end_, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         end_ += size_t(n);
@@ -49,9 +48,13 @@ bool SocketReader::ReadMessage(ClientMessage& message) {
 ** means the client wants the running reply stopped. */
 bool SocketReader::AttentionPending() {
     if (end_ == start_) {
-        pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) <= 0) return false;
-        if (!Fill(1, false)) return true;   // the client has gone: stop sending as well
+        start_ = end_ = 0;
+        ssize_t n;
+        do n = recv(fd_, buffer_.get(), kBufferSize, MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;   // nothing yet, or a broken socket
+        if (n == 0) return true;   // the client has gone: stop sending as well
+        end_ = size_t(n);
     }
     if (buffer_[start_] != kAttention) return false;
     if (!Fill(kHeaderSize)) return true;

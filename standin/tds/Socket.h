@@ -19,7 +19,7 @@ public:
     bool AttentionPending();
 
 private:
-    bool Fill(size_t need, bool wait = true);
+    bool Fill(size_t need);
     int fd_;
     std::unique_ptr<uint8_t[]> buffer_;
     size_t start_ = 0, end_ = 0;

@@ -23,6 +23,12 @@ TEST(Placeholders, FoundOutsideQuotesOnly) {
         {"x = : y, t = '12:30', :", "x = : y, t = '12:30', :", {}, {}},
         {"values(:cena_1,\r\n:poznámka)\r\n", "values(?,\r\n?)\r\n", {"cena_1", "poznámka"}, {0, 1}},
         {"select 'unclosed :p", "select 'unclosed :p", {}, {}},
+        // comments hold no placeholders (and nest), as the driver and the server see them
+        {"/****** Object:  Table [dbo].[t]    Script Date: 1.2.2024 10:22:33 ******/\r\nselect :a",
+         "/****** Object:  Table [dbo].[t]    Script Date: 1.2.2024 10:22:33 ******/\r\nselect ?", {"a"}, {0}},
+        {"select :a -- at 10:22\r\n, :b /* x /* :y */ :z */ , :c",
+         "select ? -- at 10:22\r\n, ? /* x /* :y */ :z */ , ?", {"a", "b", "c"}, {0, 1, 2}},
+        {"select 1 - -:a, 2/ *:b", "select 1 - -?, 2/ *?", {"a", "b"}, {0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

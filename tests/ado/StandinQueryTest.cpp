@@ -139,6 +139,27 @@ TEST_F(Query, LinesAreSentWithCrLf) {
     EXPECT_EQ(q.Fields(1).AsString(), "a\r\nb");
 }
 
+// A script as SQL Server's generator writes it, with a time in a comment, runs as it
+// stands: the ":22" of the comment is no parameter.
+TEST_F(Query, ScriptCommentsHoldNoParameters) {
+    auto c = Connect();
+    TADOQuery q(c.get());
+    q.SQL.Clear();
+    q.SQL.Add("/****** Object:  Table [dbo].[gen]    Script Date: 1.2.2024 10:22:33 ******/");
+    q.SQL.Add("CREATE TABLE [dbo].[gen] ([id] [int] NOT NULL) -- why not?");
+    EXPECT_EQ(q.Parameters().Count(), 0);
+    q.ExecSQL();
+    q.SQL.SetText("INSERT INTO gen (id) VALUES (:idp) /* at 10:22 */");
+    ASSERT_EQ(q.Parameters().Count(), 1);
+    q.Parameters().ParamByName("idp").DataType = ftInteger;
+    q.Parameters().ParamByName("idp").Value = Variant::fromInt(9);
+    q.ExecSQL();
+    q.SQL.SetText("SELECT * FROM gen");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.Fields(0).AsString(), "9");
+}
+
 // An empty result: no rows, the end at once, and every field reads as NULL and "".
 TEST_F(Query, EmptyResultReadsAsNull) {
     auto c = Connect();

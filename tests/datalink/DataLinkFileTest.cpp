@@ -133,6 +133,17 @@ TEST_F(DataLinkFile, ExistingFileIsNarrowedTo0600) {
     WriteDataLinkFile(path, TDataLink::ParseInitString("Provider=SQLOLEDB.1;Password=x"));
     EXPECT_EQ(Mode(path), 0600);
     EXPECT_EQ(ReadDataLinkInitString(path), "Provider=SQLOLEDB.1;Password=x");
+    EXPECT_EQ(std::system(("test $(ls -A '" + dir + "' | wc -l) -eq 1").c_str()), 0) << "a temporary file was left";
+}
+
+TEST_F(DataLinkFile, WriteIntoMissingFolderFailsNamingTheFile) {
+    try {
+        WriteDataLinkFile(dir + "/missing/mssql.udl", TDataLink::ParseInitString("Provider=SQLOLEDB.1;Password=Pw0rd!x"));
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.Message()).find(dir + "/missing/mssql.udl"), std::string::npos) << e.Message();
+        EXPECT_EQ(std::string(e.Message()).find("Pw0rd"), std::string::npos) << e.Message();
+    }
 }
 
 // Keys the program does not know stay, in their order, through a read and a write.

@@ -537,3 +537,26 @@ TEST_F(EchoProtocol, ResetConnectionStartsAFreshSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// TDS 7.3 is served as asked (its date and time types included); older versions, whose
+// formats differ, are refused with a message that says so.
+TEST_F(EchoProtocol, ProtocolVersionsBelowSevenThreeAreRefused) {
+    auto withVersion = [&](const char* version) {
+        std::string s = server->ConnectionString();
+        s.replace(s.find("TDS_Version=7.4"), 15, std::string("TDS_Version=") + version);
+        return s;
+    };
+    OdbcClient v73;
+    ASSERT_TRUE(v73.Connect(withVersion("7.3"))) << v73.Error();
+    Rows rows = v73.Query("TYPES");
+    ASSERT_EQ(rows.size(), 2u) << v73.Error();
+    EXPECT_EQ(rows[0][15], "2010-03-15 00:00:00.1234567");
+
+    OdbcClient v72;
+    EXPECT_FALSE(v72.Connect(withVersion("7.2")));
+    EXPECT_NE(v72.Error().find("This server speaks TDS 7.3 and 7.4 only."), std::string::npos) << v72.Error();
+}
+
+}  // namespace

@@ -98,8 +98,6 @@ protected:
     void SetUp() override {
         standin_ = std::make_unique<StandinProcess>();
         ASSERT_TRUE(Connect(client_)) << client_.Error();
-        Rows probe = client_.Query("SELECT 1");
-        if (probe.empty() && Contains(client_.Natives(), 40000)) GTEST_SKIP() << "the engine does not answer SQL yet";
         ASSERT_TRUE(client_.Exec("CREATE DATABASE [proto]")) << client_.Error();
         ASSERT_TRUE(client_.Exec("USE [proto]")) << client_.Error();
     }

@@ -85,7 +85,14 @@ OdbcClient::OdbcClient(const std::string& connectionString) {
     }
 }
 
+// Leaves the current database before disconnecting: the server may notice the closed
+// connection only later, and a test that drops the database next must not find it in use.
 OdbcClient::~OdbcClient() {
+    try {
+        Exec("USE master");
+    } catch (const std::exception&) {
+        // The connection may be gone already (a killed server); nothing to leave then.
+    }
     SQLDisconnect(dbc_);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
     SQLFreeHandle(SQL_HANDLE_ENV, env_);

@@ -159,6 +159,43 @@ TEST_F(TableCopies, MissingSourceTable) {
     EXPECT_EQ(Target()->Scalar("SELECT COUNT(*) FROM material"), V("1"));
 }
 
+// A number column declared with a text type: a stored number (in the regional format,
+// here with a decimal comma) goes in as its number text; any other text ends the run in
+// either mode, never reaching a statement.
+TEST_F(TableCopies, NumberColumnDeclaredAsText) {
+    const std::string table =
+        "CREATE TABLE material (id varchar(10), cislozakazky integer, kod varchar(50), nazev varchar(255), "
+        "seriovecislo varchar(100), cena varchar(20), pocet float, udaj1 varchar(255), udaj2 varchar(255));";
+    const std::string rest = std::string(V2Prematerial) + V2Zakaznici + V2Users + V2Opravy;
+    const std::string good = MakeSource(table + rest + "INSERT INTO material VALUES('12', 1, 'k', 'n', '', '0,5', 1, '', '');");
+    const std::string bad = MakeSource(table + rest + "INSERT INTO material VALUES('x1', 1, 'k', 'n', '', '1', 1, '', '');");
+    for (bool parameterMode : {true, false}) {
+        SCOPED_TRACE(parameterMode ? "parameter mode" : "literal mode");
+        boxes.clear();
+        Import(good, parameterMode);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+        EXPECT_EQ(Target()->Query("SELECT id, cena FROM material"), (Rows{{V("12"), V("0.5")}}));
+        Import(bad, parameterMode);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(U(boxes[0].Caption), ProgramTitle);
+        EXPECT_EQ(Target()->Scalar("SELECT COUNT(*) FROM material"), V("0"));
+        EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    }
+}
+
+// The pico flag comes from position 14 whatever the column there is called: a source
+// whose flag column has another name still copies in parameter mode.
+TEST_F(TableCopies, PicoTakenByPositionNotByName) {
+    std::string zakaznici = V2Zakaznici;
+    zakaznici.replace(zakaznici.find("pico varchar(10)"), 4, "priznak");
+    Import(MakeSource(std::string(V2Material) + V2Prematerial + zakaznici + V2Users + V2Opravy +
+                      "INSERT INTO zakaznici VALUES(1, 'f', 'j', 't', 'm', 's', 'e', 'i', 'w', 'u', 'o', 'p', 'c', 'd', 'ano', "
+                      "'n', '1', '2', '3');"),
+           true);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Target()->Query("SELECT id, pico, poznamka FROM zakaznici"), (Rows{{V("1"), V("1"), V("n")}}));
+}
+
 // Unchecking the mode while a table is copied switches from the next row on: the window
 // handles its events after every row, and the box is read anew for every row.
 TEST_F(TableCopies, ModeSwitchedBetweenTwoRows) {
