@@ -1,0 +1,12 @@
+// Test entry of the fault tests: the window needs an application object; it runs
+// offscreen.
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
