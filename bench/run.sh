@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Side-by-side benchmark of the import against the floor of the wire, in one run:
+#   stand-in   single-row parameterised INSERTs of a small table, one transaction
 #   floor      a bare ODBC client inserting the same opravy rows with the same statement
 #   param      the console import in parameter mode
 #   literal    the console import in literal mode
@@ -39,6 +40,7 @@ measure() {
   /usr/bin/time -f '%M' -o "$work/$name.rss" "$@" > "$work/$name.out" 2>&1 || true
 }
 
+measure standin "$bin/standin_insert" "$odbc" 50000
 measure floor "$bin/odbc_floor" "$odbc" "$src" "$root/resources/schemams.sql" bench_floor
 measure param "$prog/kvelmora-migrate" --import "$src" --database bench_param
 measure literal "$prog/kvelmora-migrate" --import "$src" --database bench_literal --literal
@@ -58,4 +60,5 @@ for run in param literal window; do
   printf '%-8s %12.0f %8.2f %12.1f %14s\n' "$run" "$rate" "$(echo "$rate / $floor_rate" | bc -l)" \
          "$(echo "$(cat "$work/$run.rss") / 1024" | bc -l)" "${first:-?}"
 done
+cat "$work/standin.out"
 echo "largest source table: $(echo "$largest / 1048576" | bc -l | xargs printf '%.1f') MB; memory aim: 3x that + 50 MB"
