@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
     std::mt19937_64 rng(seed);
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     uint64_t runs = 0;
-    for (auto& c : corpus) LLVMFuzzerTestOneInput(c.data(), c.size());
+    // Like libFuzzer, an empty input still comes with a valid pointer.
+    static const uint8_t empty = 0;
+    auto run = [](const std::vector<uint8_t>& in) { LLVMFuzzerTestOneInput(in.empty() ? &empty : in.data(), in.size()); };
+    for (auto& c : corpus) run(c);
     while (std::chrono::steady_clock::now() < end) {
         std::vector<uint8_t> input;
         if (rng() % 4 == 0) {
@@ -55,7 +58,7 @@ int main(int argc, char** argv) {
             input = Mutate(corpus[rng() % corpus.size()], rng);
             if (rng() % 8 == 0 && input.size() < 65536) corpus.push_back(input);
         }
-        LLVMFuzzerTestOneInput(input.data(), input.size());
+        run(input);
         ++runs;
     }
     printf("%llu runs, no crash\n", (unsigned long long)runs);

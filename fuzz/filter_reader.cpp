@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (total > size) std::abort();
 
     if (FILE* f = std::tmpfile()) {
-        std::fwrite(data, 1, size, f);
+        if (size > 0) std::fwrite(data, 1, size, f);
         std::rewind(f);
         TFilterLineReader streamed(f);
         if (ReadAll(streamed) != lines) std::abort();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include "app/Unit1.h"
@@ -37,17 +38,20 @@ struct BoxRecorder {
 // Runs `act` on the next modal dialog that opens (polling, as a modal exec() blocks the
 // caller), and records its class name.  Gives up after `ms`.
 inline void OnNextModal(std::function<void(QWidget*)> act, int ms = 5000) {
+    // The deadline is wall-clock time and is checked first, so that a watcher whose test
+    // ended without a modal (the timer only ticks when an event loop runs, which may be
+    // in the next test) stops instead of acting on the next test's modal.
     auto* timer = new QTimer;
-    auto elapsed = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, elapsed, ms] {
-        *elapsed += 20;
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, clock, ms] {
+        if (clock->elapsed() > ms) {
+            timer->stop();
+            timer->deleteLater();
+        } else if (QWidget* modal = QApplication::activeModalWidget()) {
             timer->stop();
             timer->deleteLater();
             act(modal);
-        } else if (*elapsed > ms) {
-            timer->stop();
-            timer->deleteLater();
         }
     });
     timer->start(20);
