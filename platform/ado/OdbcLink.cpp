@@ -65,6 +65,9 @@ SQLHSTMT OdbcStatement::For(const std::shared_ptr<OdbcLink>& link) {
     SQLHSTMT h = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, link->Dbc, &h)))
         link->Raise(SQL_HANDLE_DBC, link->Dbc, "A statement cannot be started on the connection");
+    // ADO's default command time-out: a server that stops answering ends the statement
+    // with an error after 30 seconds instead of holding the window for ever.
+    SQLSetStmtAttr(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(kCommandTimeoutSeconds)), 0);
     Link = link;
     Handle = h;
     Generation = link->Generation;

@@ -33,6 +33,9 @@ struct OdbcLink {
     void RequireOpen() const;
 };
 
+// Seconds a statement may wait for the server, as ADO's default command time-out.
+constexpr int kCommandTimeoutSeconds = 30;
+
 // The process's one ODBC environment (ODBC 3 behaviour), made on first use.
 SQLHENV OdbcEnvironment();
 

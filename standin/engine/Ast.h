@@ -131,6 +131,9 @@ struct Statement {
     std::string value;           // SET value as written
     std::vector<std::string> names;
     std::vector<ObjectName> tables;   // DROP TABLE list
+    // INSERT: the column positions found for the table last time (kept alive with it).
+    mutable std::shared_ptr<const void> targetsFor;
+    mutable std::vector<int> targets;
 };
 
 using StatementPtr = std::unique_ptr<Statement>;

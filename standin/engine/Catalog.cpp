@@ -27,6 +27,7 @@ std::string Esc(const std::string& s) {
     return o;
 }
 
+// Undoes Esc.
 std::string Unesc(const std::string& s) {
     std::string o;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -40,6 +41,7 @@ std::string Unesc(const std::string& s) {
     return o;
 }
 
+// Splits a record into its fields.
 std::vector<std::string> Split(const std::string& line, char sep) {
     std::vector<std::string> out;
     std::string cur;
@@ -51,12 +53,14 @@ std::vector<std::string> Split(const std::string& line, char sep) {
     return out;
 }
 
+// Column positions as "0,2,5".
 std::string Ints(const std::vector<int>& v) {
     std::string s;
     for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + std::to_string(v[i]);
     return s;
 }
 
+// Reads positions written by Ints.
 std::vector<int> ParseInts(const std::string& s) {
     std::vector<int> v;
     if (s.empty()) return v;
@@ -64,6 +68,7 @@ std::vector<int> ParseInts(const std::string& s) {
     return v;
 }
 
+// Runs catalogue SQL that must not fail.
 void Exec(sqlite3* db, const char* sql) {
     char* msg = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
@@ -73,6 +78,7 @@ void Exec(sqlite3* db, const char* sql) {
     }
 }
 
+// Parses a stored default or check; a text that no longer parses is ignored.
 std::shared_ptr<Expr> ParseStored(const std::string& text) {
     if (text.empty()) return nullptr;
     try {
@@ -84,6 +90,7 @@ std::shared_ptr<Expr> ParseStored(const std::string& text) {
 
 }  // namespace
 
+// The position of a column by name (case-insensitive), -1 when absent.
 int TableInfo::FindColumn(const std::string& column) const {
     for (size_t i = 0; i < columns.size(); ++i)   // the usual case: written as declared
         if (columns[i].name == column) return int(i);
@@ -113,6 +120,7 @@ std::string TableInfo::Serialise() const {
     return o.str();
 }
 
+// Reads a definition written by Serialise.
 std::shared_ptr<TableInfo> TableInfo::Deserialise(int64_t id, const std::string& text) {
     auto t = std::make_shared<TableInfo>();
     t->id = id;
@@ -177,16 +185,19 @@ std::shared_ptr<TableInfo> TableInfo::Deserialise(int64_t id, const std::string&
     return t;
 }
 
+// A table by name, case-insensitively.
 TablePtr Catalog::Find(const std::string& name) const {
     auto it = byName.find(FoldCase(name));
     return it == byName.end() ? nullptr : it->second;
 }
 
+// A table by its catalogue id.
 TablePtr Catalog::FindById(int64_t id) const {
     auto it = byId.find(id);
     return it == byId.end() ? nullptr : it->second;
 }
 
+// Tables and constraints share one namespace in SQL Server (error 2714).
 bool Catalog::ObjectNameTaken(const std::string& name) const {
     if (Find(name)) return true;
     for (auto& t : tables) {
@@ -198,12 +209,15 @@ bool Catalog::ObjectNameTaken(const std::string& name) const {
     return false;
 }
 
+// Adds a loaded table to the lookups.
 void Catalog::Add(TablePtr t) {
     byName[FoldCase(t->name)] = t;
     byId[t->id] = t;
     tables.push_back(std::move(t));
 }
 
+// The catalogue tables of a database file; the identity counters have their own table
+// so that an INSERT touches one small row, not the definition.
 void CreateCatalogTables(sqlite3* db) {
     Exec(db,
          "CREATE TABLE IF NOT EXISTS standin_tables(id INTEGER PRIMARY KEY, definition TEXT NOT NULL);"
@@ -211,6 +225,7 @@ void CreateCatalogTables(sqlite3* db) {
          " used INTEGER NOT NULL DEFAULT 0);");
 }
 
+// Reads every table definition as this connection sees the file.
 Catalog LoadCatalog(sqlite3* db) {
     Catalog c;
     sqlite3_stmt* st = nullptr;
@@ -228,6 +243,7 @@ Catalog LoadCatalog(sqlite3* db) {
     return c;
 }
 
+// Stores a table definition (inside the statement's transaction).
 void SaveTable(sqlite3* db, const TableInfo& t) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO standin_tables(id, definition) VALUES(?, ?)", -1, &st, nullptr);
@@ -240,6 +256,7 @@ void SaveTable(sqlite3* db, const TableInfo& t) {
     if (rc != SQLITE_DONE) throw err::Internal(sqlite3_errmsg(db));
 }
 
+// Removes a table definition and its identity counter.
 void DeleteTable(sqlite3* db, int64_t id) {
     std::string sql = "DELETE FROM standin_tables WHERE id=" + std::to_string(id) +
                       "; DELETE FROM standin_identity WHERE id=" + std::to_string(id) + ";";

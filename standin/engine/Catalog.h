@@ -69,6 +69,7 @@ struct TableInfo {
     std::vector<CheckInfo> checks;
 
     std::string Storage() const { return "t" + std::to_string(id); }
+    mutable std::string insertSql;   // built on first use: INSERT of all columns
     std::string Qualified() const { return schema + "." + name; }
     int FindColumn(const std::string& column) const;
     std::string Serialise() const;

@@ -35,6 +35,7 @@ sqlite3_stmt* Connection::Prepare(const std::string& sql) {
     return st;
 }
 
+// Runs SQL that has no result; a lock not had in time is 1222.
 void Connection::Exec(const std::string& sql) {
     char* msg = nullptr;
     int rc = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &msg);
@@ -46,12 +47,14 @@ void Connection::Exec(const std::string& sql) {
     }
 }
 
+// Runs a frequent statement through the cache.
 void Connection::Run(const std::string& sql) {
     sqlite3_stmt* st = Prepare(sql);
     StatementUse use(st);
     if (Step(st) != SQLITE_DONE) throw err::Internal(sqlite3_errmsg(handle));
 }
 
+// The catalogue of this statement, loading it on first use.
 Catalog& Connection::GetCatalog() {
     if (catalogVersion_ == 0) Refresh();
     return catalog_;
@@ -70,10 +73,12 @@ void Connection::Refresh() {
     }
 }
 
+// Makes every connection to this database reload its catalogue.
 void Connection::CatalogChanged() {
     db->catalogVersion.fetch_add(1);
 }
 
+// Steps a statement: a row, the end, or a constraint failure the caller reports.
 int Step(sqlite3_stmt* st) {
     int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;

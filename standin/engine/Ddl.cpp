@@ -18,6 +18,7 @@ SqlError CannotCreate(SqlError e) {
     return e;
 }
 
+// Eight hex digits for generated constraint names.
 std::string Hex(int64_t v) {
     char b[32];
     std::snprintf(b, sizeof b, "%08llX", (unsigned long long)(v * 2654435761ULL) & 0xFFFFFFFFULL);
@@ -175,6 +176,7 @@ void SessionImpl::AddForeignKey(TableInfo& t, const ForeignKeyDef& f, Catalog& c
     t.foreignKeys.push_back(fk);
 }
 
+// CREATE TABLE: columns, identity, defaults, keys, checks, foreign keys, in one statement.
 void SessionImpl::ExecCreateTable(const Statement& s) {
     Atomic(true, [&]() {
         Catalog& cat = Current().GetCatalog();
@@ -229,12 +231,14 @@ void SessionImpl::ExecCreateTable(const Statement& s) {
         for (auto& f : s.foreignKeys) AddForeignKey(*t, f, cat, false);
         CreateStorage(*t);
         SaveTable(Current().handle, *t);
+        engine_.ForgetIdentity(current_->db->id, t->id);   // an id given back by a rollback may return
         Current().CatalogChanged();
         if (tranCount_ > 0) Current().ddlInTransaction = true;
         EmitDone(false, 0);
     });
 }
 
+// ALTER TABLE: works on a copy of the definition and saves it when every check passed.
 void SessionImpl::ExecAlterTable(const Statement& s) {
     Atomic(true, [&]() {
         Catalog& cat = Current().GetCatalog();
@@ -243,6 +247,7 @@ void SessionImpl::ExecAlterTable(const Statement& s) {
             throw SqlError(4902, 16, 1, "Cannot find the object \"" + s.table.Written() +
                                             "\" because it does not exist or you do not have permissions.");
         auto t = std::make_shared<TableInfo>(*old);
+        t->insertSql.clear();
         switch (s.alter) {
             case AlterKind::AddDefault: {
                 int c = t->FindColumn(s.targetColumn);
@@ -369,6 +374,7 @@ void SessionImpl::ExecAlterTable(const Statement& s) {
     });
 }
 
+// CREATE [UNIQUE] INDEX over existing rows.
 void SessionImpl::ExecCreateIndex(const Statement& s) {
     Atomic(true, [&]() {
         TablePtr old = ResolveTable(s.table, false);
@@ -376,6 +382,7 @@ void SessionImpl::ExecCreateIndex(const Statement& s) {
             throw SqlError(1088, 16, 12, "Cannot find the object \"" + s.table.Written() +
                                              "\" because it does not exist or you do not have permissions.");
         auto t = std::make_shared<TableInfo>(*old);
+        t->insertSql.clear();
         for (auto& i : t->indexes) if (EqualNames(i.name, s.name)) throw err::IndexExists(s.name, t->name);
         for (auto& k : t->keys) if (EqualNames(k.name, s.name)) throw err::IndexExists(s.name, t->name);
         IndexInfo idx;
@@ -396,6 +403,7 @@ void SessionImpl::ExecCreateIndex(const Statement& s) {
     });
 }
 
+// DROP INDEX; the index of a key constraint goes only with its constraint (3723).
 void SessionImpl::ExecDropIndex(const Statement& s) {
     Atomic(true, [&]() {
         TablePtr old = ResolveTable(s.table, false);
@@ -405,6 +413,7 @@ void SessionImpl::ExecDropIndex(const Statement& s) {
         };
         if (!old) { if (s.ifExists) { EmitDone(false, 0); return; } throw missing(); }
         auto t = std::make_shared<TableInfo>(*old);
+        t->insertSql.clear();
         for (auto& k : t->keys)
             if (EqualNames(k.name, s.name))
                 throw SqlError(3723, 16, 4, "An explicit DROP INDEX is not allowed on index '" + s.table.Written() + "." + s.name +
@@ -426,6 +435,7 @@ void SessionImpl::ExecDropIndex(const Statement& s) {
     });
 }
 
+// DROP TABLE; a table another table refers to stays (3726).
 void SessionImpl::ExecDropTable(const Statement& s) {
     Atomic(true, [&]() {
         Catalog& cat = Current().GetCatalog();
@@ -442,6 +452,7 @@ void SessionImpl::ExecDropTable(const Statement& s) {
                                                         "' because it is referenced by a FOREIGN KEY constraint.");
             Current().Exec("DROP TABLE " + t->Storage());
             DeleteTable(Current().handle, t->id);
+            engine_.ForgetIdentity(current_->db->id, t->id);
             if (identityInsertDb_ == current_->db->id && identityInsertTable_ == t->id) {
                 identityInsertDb_ = 0;
                 identityInsertTable_ = 0;

@@ -24,17 +24,19 @@ std::string KeyText(const TableInfo& t, const std::vector<int>& cols, const std:
 
 }  // namespace
 
+// The value a column gets when an INSERT leaves it out: its default, else NULL.
 Value SessionImpl::DefaultFor(const ColumnInfo& c) {
     if (!c.defaultExpr) return NullValue(c.type);
     return FitToColumn(Eval(*c.defaultExpr, nullptr), c.type, ctx_);
 }
 
-// The next generated identity value; the counter lives in the database file.
-int64_t SessionImpl::NextIdentity(const TableInfo& t) {
+// The current identity value of a table: the counter in the database file, or what this
+// server has handed out beyond it in transactions that were rolled back since.
+void SessionImpl::CurrentIdentity(const TableInfo& t, int64_t& current, bool& used) {
     Connection& c = Current();
     sqlite3_stmt* st = c.Prepare("SELECT current, used FROM standin_identity WHERE id=?");
-    int64_t current = t.seed;
-    bool used = false;
+    current = t.seed;
+    used = false;
     {
         StatementUse use(st);
         sqlite3_bind_int64(st, 1, t.id);
@@ -43,6 +45,30 @@ int64_t SessionImpl::NextIdentity(const TableInfo& t) {
             used = sqlite3_column_int64(st, 1) != 0;
         }
     }
+    if (auto high = engine_.IdentityHigh(current_->db->id, t.id)) {
+        bool beyond = t.increment > 0 ? *high > current : *high < current;
+        if (!used || beyond) {
+            current = *high;
+            used = true;
+        }
+    }
+}
+
+// Records a new current identity value in the file and in memory.
+void SessionImpl::StoreIdentity(const TableInfo& t, int64_t value) {
+    sqlite3_stmt* up = Current().Prepare("INSERT OR REPLACE INTO standin_identity(id, current, used) VALUES(?, ?, 1)");
+    StatementUse use(up);
+    sqlite3_bind_int64(up, 1, t.id);
+    sqlite3_bind_int64(up, 2, value);
+    Step(up);
+    engine_.SetIdentityHigh(current_->db->id, t.id, value);
+}
+
+// The next generated identity value.
+int64_t SessionImpl::NextIdentity(const TableInfo& t) {
+    int64_t current;
+    bool used;
+    CurrentIdentity(t, current, used);
     __int128 next = used ? (__int128)current + t.increment : (__int128)t.seed;
     const TypeInfo& type = t.columns[size_t(t.identity)].type;
     __int128 lo = type.type == SqlType::TinyInt ? 0 : type.type == SqlType::SmallInt ? -32768
@@ -52,36 +78,18 @@ int64_t SessionImpl::NextIdentity(const TableInfo& t) {
     if (next < lo || next > hi)
         throw SqlError(8115, 16, 1, "Arithmetic overflow error converting IDENTITY to data type " + TypeName(type.type) + ".",
                        ErrorScope::Statement, true);
-    sqlite3_stmt* up = c.Prepare("INSERT OR REPLACE INTO standin_identity(id, current, used) VALUES(?, ?, 1)");
-    StatementUse use(up);
-    sqlite3_bind_int64(up, 1, t.id);
-    sqlite3_bind_int64(up, 2, int64_t(next));
-    Step(up);
+    StoreIdentity(t, int64_t(next));
     return int64_t(next);
 }
 
 // An explicit identity value beyond the current one becomes the current one, so that the
 // next generated value continues above it.
 void SessionImpl::NoteExplicitIdentity(const TableInfo& t, int64_t value) {
-    Connection& c = Current();
-    sqlite3_stmt* st = c.Prepare("SELECT current, used FROM standin_identity WHERE id=?");
-    int64_t current = t.seed;
-    bool used = false;
-    {
-        StatementUse use(st);
-        sqlite3_bind_int64(st, 1, t.id);
-        if (Step(st) == SQLITE_ROW) {
-            current = sqlite3_column_int64(st, 0);
-            used = sqlite3_column_int64(st, 1) != 0;
-        }
-    }
+    int64_t current;
+    bool used;
+    CurrentIdentity(t, current, used);
     bool beyond = t.increment > 0 ? (used ? value > current : value >= t.seed) : (used ? value < current : value <= t.seed);
-    if (!beyond) return;
-    sqlite3_stmt* up = c.Prepare("INSERT OR REPLACE INTO standin_identity(id, current, used) VALUES(?, ?, 1)");
-    StatementUse use(up);
-    sqlite3_bind_int64(up, 1, t.id);
-    sqlite3_bind_int64(up, 2, value);
-    Step(up);
+    if (beyond) StoreIdentity(t, value);
 }
 
 // Reports a unique-index failure from SQLite as SQL Server's 2627 (constraint) or 2601 (index).
@@ -114,13 +122,40 @@ void SessionImpl::RaiseDuplicate(const TableInfo& t, const std::vector<Value>& r
     throw err::Internal(message);
 }
 
+// SQLite lets a unique index hold many NULLs; SQL Server treats NULL as one more value,
+// so a key with a NULL in it is checked here (excluding the row itself when it is updated).
+void SessionImpl::CheckNullKeys(const TableInfo& t, const std::vector<Value>& row, int64_t rowid) {
+    auto check = [&](const std::vector<int>& cols, auto raise) {
+        bool null = false;
+        for (int c : cols) if (row[size_t(c)].null) null = true;
+        if (!null) return;
+        std::string sql = "SELECT 1 FROM " + t.Storage() + " WHERE rowid <> ?";
+        for (int c : cols) sql += " AND " + t.columns[size_t(c)].storage + " IS ?";
+        sql += " LIMIT 1";
+        sqlite3_stmt* st = Current().Prepare(sql);
+        StatementUse use(st);
+        sqlite3_bind_int64(st, 1, rowid);
+        for (size_t i = 0; i < cols.size(); ++i) BindValue(st, int(i + 2), row[size_t(cols[i])]);
+        if (Step(st) == SQLITE_ROW) raise();
+    };
+    for (auto& k : t.keys)
+        check(k.columns, [&]() { throw err::DuplicateKey(k.primary, k.name, t.Qualified(), KeyText(t, k.columns, row)); });
+    for (auto& i : t.indexes)
+        if (i.unique)
+            check(i.columns, [&]() { throw err::DuplicateIndexKey(t.Qualified(), i.name, KeyText(t, i.columns, row)); });
+}
+
+// Writes one complete row; a duplicate key becomes 2627 or 2601.
 void SessionImpl::InsertRow(const TableInfo& t, const std::vector<Value>& row) {
-    std::string sql = "INSERT INTO " + t.Storage() + "(";
-    for (size_t i = 0; i < t.columns.size(); ++i) sql += (i ? "," : "") + t.columns[i].storage;
-    sql += ") VALUES(";
-    for (size_t i = 0; i < t.columns.size(); ++i) sql += i ? ",?" : "?";
-    sql += ")";
-    sqlite3_stmt* st = Current().Prepare(sql);
+    CheckNullKeys(t, row, 0);
+    if (t.insertSql.empty()) {
+        std::string sql = "INSERT INTO " + t.Storage() + "(";
+        for (size_t i = 0; i < t.columns.size(); ++i) sql += (i ? "," : "") + t.columns[i].storage;
+        sql += ") VALUES(";
+        for (size_t i = 0; i < t.columns.size(); ++i) sql += i ? ",?" : "?";
+        t.insertSql = sql + ")";
+    }
+    sqlite3_stmt* st = Current().Prepare(t.insertSql);
     StatementUse use(st);
     for (size_t i = 0; i < row.size(); ++i) BindValue(st, int(i + 1), row[i]);
     if (Step(st) != SQLITE_DONE) RaiseDuplicate(t, row, sqlite3_errmsg(Current().handle));
@@ -203,26 +238,33 @@ void SessionImpl::CheckReferences(const TableInfo& t, const std::vector<Value>& 
     }
 }
 
+// INSERT ... VALUES: the column list and identity rules first (they hold for every row), then
+// each row: values converted to their columns, defaults, identity, NOT NULL, checks, keys, foreign keys.
 void SessionImpl::ExecInsert(const Statement& s) {
     Atomic(true, [&]() {
         TablePtr tp = ResolveTable(s.table);
         const TableInfo& t = *tp;
         bool identityOn = identityInsertTable_ == t.id && identityInsertDb_ == current_->db->id;
-        std::vector<int> targets;
-        if (s.hasColumnList) {
-            std::vector<bool> seen(t.columns.size(), false);
-            for (auto& name : s.columns) {
-                int c = t.FindColumn(name);
-                if (c < 0) throw err::InvalidColumn(name);
-                if (seen[size_t(c)])
-                    throw SqlError(264, 16, 1, "The column name '" + t.columns[size_t(c)].name +
-                                                   "' is specified more than once in the SET clause or column list of an INSERT. A column cannot be assigned more than one value in the same clause. Modify the clause to make sure that a column is updated only once. If this statement updates or inserts columns into a view, column aliasing can conceal the duplication in your code.", ErrorScope::Batch);
-                seen[size_t(c)] = true;
-                targets.push_back(c);
+        std::vector<int>& targets = s.targets;
+        if (s.targetsFor != tp) {
+            targets.clear();
+            s.targetsFor.reset();
+            if (s.hasColumnList) {
+                std::vector<bool> seen(t.columns.size(), false);
+                for (auto& name : s.columns) {
+                    int c = t.FindColumn(name);
+                    if (c < 0) throw err::InvalidColumn(name);
+                    if (seen[size_t(c)])
+                        throw SqlError(264, 16, 1, "The column name '" + t.columns[size_t(c)].name +
+                                                       "' is specified more than once in the SET clause or column list of an INSERT. A column cannot be assigned more than one value in the same clause. Modify the clause to make sure that a column is updated only once. If this statement updates or inserts columns into a view, column aliasing can conceal the duplication in your code.", ErrorScope::Batch);
+                    seen[size_t(c)] = true;
+                    targets.push_back(c);
+                }
+            } else {
+                for (size_t c = 0; c < t.columns.size(); ++c)
+                    if (!t.columns[c].identity) targets.push_back(int(c));
             }
-        } else {
-            for (size_t c = 0; c < t.columns.size(); ++c)
-                if (!t.columns[c].identity) targets.push_back(int(c));
+            s.targetsFor = tp;
         }
         for (auto& row : s.rows) {
             if (row.size() == targets.size()) continue;
@@ -279,6 +321,7 @@ void SessionImpl::ExecInsert(const Statement& s) {
     });
 }
 
+// DELETE: removes the matching rows; rows of other tables must not be left referring to them.
 void SessionImpl::ExecDelete(const Statement& s) {
     Atomic(true, [&]() {
         RowSource src = LoadSource(s.table, "", false);
@@ -303,6 +346,7 @@ void SessionImpl::ExecDelete(const Statement& s) {
     });
 }
 
+// UPDATE: new values computed from the old row, then the same rules as INSERT.
 void SessionImpl::ExecUpdate(const Statement& s) {
     Atomic(true, [&]() {
         RowSource src = LoadSource(s.table, "", false);
@@ -339,6 +383,7 @@ void SessionImpl::ExecUpdate(const Statement& s) {
                 if (row[c].null && !t.columns[c].nullable)
                     throw err::NullNotAllowed(t.columns[c].name, QualifiedTableName(t), "UPDATE");
             CheckChecks(t, row, "UPDATE");
+            CheckNullKeys(t, row, src.rowids[i]);
             {
                 sqlite3_stmt* up = Current().Prepare(sql);
                 StatementUse use(up);
@@ -367,6 +412,7 @@ void SessionImpl::ExecTruncate(const Statement& s) {
             for (auto& f : other->foreignKeys)
                 if (f.refTable == t->id) throw err::TruncateReferenced(s.table.Written());
         Current().Exec("DELETE FROM " + t->Storage() + "; DELETE FROM standin_identity WHERE id=" + std::to_string(t->id));
+        engine_.ForgetIdentity(current_->db->id, t->id);
         EmitDone(false, 0);
     });
 }

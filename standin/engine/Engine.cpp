@@ -48,6 +48,33 @@ std::unique_ptr<Session> EngineImpl::Connect(const LoginInfo& login, std::vector
     return session;
 }
 
+std::optional<int64_t> EngineImpl::IdentityHigh(int32_t db, int64_t table) {
+    std::lock_guard<std::mutex> lock(identityMu_);
+    auto it = identityHigh_.find({db, table});
+    if (it == identityHigh_.end()) return std::nullopt;
+    return it->second;
+}
+
+// Remembers the newest identity value of a table.
+void EngineImpl::SetIdentityHigh(int32_t db, int64_t table, int64_t value) {
+    std::lock_guard<std::mutex> lock(identityMu_);
+    identityHigh_[{db, table}] = value;
+}
+
+// Forgets a table's identity value: the table was emptied, created or dropped.
+void EngineImpl::ForgetIdentity(int32_t db, int64_t table) {
+    std::lock_guard<std::mutex> lock(identityMu_);
+    identityHigh_.erase({db, table});
+}
+
+// Forgets the identity values of a dropped database.
+void EngineImpl::ForgetDatabase(int32_t db) {
+    std::lock_guard<std::mutex> lock(identityMu_);
+    for (auto it = identityHigh_.begin(); it != identityHigh_.end();)
+        it = it->first.first == db ? identityHigh_.erase(it) : std::next(it);
+}
+
+// Creates the engine over its data folder (or a temporary one).
 std::unique_ptr<Engine> Engine::Create(const EngineOptions& options) {
     return std::make_unique<EngineImpl>(options);
 }

@@ -65,6 +65,7 @@ std::u32string Wide(const std::string& s) {
     return w;
 }
 
+// The text without trailing blanks.
 std::string TrimRight(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -72,6 +73,7 @@ std::string TrimRight(std::string s) {
 
 }  // namespace
 
+// A parameter of the current sp_executesql call by name.
 const Parameter* SessionImpl::FindParameter(const std::string& name) const {
     if (!params_) return nullptr;
     for (auto& p : *params_)
@@ -79,6 +81,7 @@ const Parameter* SessionImpl::FindParameter(const std::string& name) const {
     return nullptr;
 }
 
+// Whether an expression holds COUNT, MIN, MAX, SUM or AVG.
 bool SessionImpl::HasAggregate(const Expr& e) const {
     if (e.kind == ExprKind::Aggregate || e.kind == ExprKind::CountStar) return true;
     for (auto& a : e.args) if (HasAggregate(*a)) return true;
@@ -304,11 +307,10 @@ Value SessionImpl::Function(const Expr& e, const std::vector<Value>* row) {
         TablePtr t = ResolveTable(on, false);
         if (!t) return NullValue(MakeType(u == "OBJECT_ID" ? SqlType::Int : SqlType::Decimal, 0, 38, 0));
         if (u == "OBJECT_ID") return IntValue(int64_t(t->id) + 1000000000LL / 4);
-        sqlite3_stmt* st = Current().Prepare("SELECT current, used FROM standin_identity WHERE id=?");
-        StatementUse use(st);
-        sqlite3_bind_int64(st, 1, t->id);
-        int64_t cur = t->seed;
-        if (Step(st) == SQLITE_ROW && sqlite3_column_int64(st, 1)) cur = sqlite3_column_int64(st, 0);
+        int64_t cur;
+        bool used;
+        CurrentIdentity(*t, cur, used);
+        if (!used) cur = t->seed;
         return DecimalValue(cur, 38, 0);
     }
     if (u == "ISNULL") {

@@ -38,6 +38,7 @@ namespace {
 bool NameStart(unsigned char c) { return isalpha(c) || c == '_' || c == '#' || c >= 0x80; }
 bool NamePart(unsigned char c) { return isalnum(c) || c == '_' || c == '#' || c == '@' || c == '$' || c >= 0x80; }
 
+// ASCII upper case, for keyword tests.
 std::string Upper(const std::string& s) {
     std::string u = s;
     for (char& c : u) if (c >= 'a' && c <= 'z') c -= 32;

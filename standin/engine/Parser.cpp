@@ -64,12 +64,14 @@ public:
         return batch;
     }
 
+    // An expression that must be all of the text.
     ExprPtr ParseLoneExpression() {
         ExprPtr e = ParseExpr();
         if (!AtEnd()) Fail();
         return e;
     }
 
+    // A type declaration that must be all of the text.
     bool ParseLoneType(TypeInfo& t) {
         if (!(Peek().kind == Token::Name || Peek().kind == Token::QuotedName)) return false;
         try {
@@ -110,6 +112,7 @@ private:
         if (t.kind == Token::QuotedName || (t.kind == Token::Name && !t.reserved)) { Next(); return t.text; }
         Fail();
     }
+    // Whether a name comes next.
     bool PeekName() const {
         const Token& t = Peek();
         return t.kind == Token::QuotedName || (t.kind == Token::Name && !t.reserved);
@@ -129,6 +132,7 @@ private:
         return o;
     }
 
+    // ( name [ASC|DESC], ... )
     std::vector<std::string> ParseNameList(bool allowOrder) {
         std::vector<std::string> names;
         ExpectSymbol("(");
@@ -141,7 +145,7 @@ private:
     }
 
     // A type: name [ ( n | max | p , s ) ].  position numbers the column for error 2715.
-    TypeInfo ParseType(int position) {
+    TypeInfo ParseType(int position, const std::string& owner = std::string()) {
         std::string name;
         if (Peek().kind == Token::QuotedName) name = Next().text;
         else if (Peek().kind == Token::Name) name = Next().text;
@@ -174,9 +178,9 @@ private:
                                             ": Cannot specify a column width on data type " + name + ".", ErrorScope::Batch);
         if (hasA && (t == SqlType::Char || t == SqlType::VarChar || t == SqlType::Binary || t == SqlType::VarBinary) &&
             (a < 1 || a > 8000))
-            throw SqlError(131, 15, 2, "The size (" + std::to_string(a) + ") given to the column '' exceeds the maximum allowed for any data type (8000).", ErrorScope::Batch);
+            throw SqlError(131, 15, 2, "The size (" + std::to_string(a) + ") given to the column '" + owner + "' exceeds the maximum allowed for any data type (8000).", ErrorScope::Batch);
         if (hasA && (t == SqlType::NChar || t == SqlType::NVarChar) && (a < 1 || a > 4000))
-            throw SqlError(2717, 16, 2, "The size (" + std::to_string(a) + ") given to the parameter '' exceeds the maximum allowed (4000).", ErrorScope::Batch);
+            throw SqlError(2717, 16, 2, "The size (" + std::to_string(a) + ") given to the parameter '" + owner + "' exceeds the maximum allowed (4000).", ErrorScope::Batch);
         if (t == SqlType::Decimal && hasA && (a < 1 || a > 38 || b > a))
             throw SqlError(2750, 16, 1, "Column or parameter #" + std::to_string(position) + ": Specified column precision " + std::to_string(a) + " is greater than the maximum precision of 38.", ErrorScope::Batch);
         return FinishType(u, t, a, b, hasA, hasB, max);
@@ -211,6 +215,7 @@ private:
     ExprPtr Make(ExprKind k) { auto e = std::make_unique<Expr>(); e->kind = k; return e; }
 
     ExprPtr ParseExpr() { return ParseOr(); }
+    // Conditions and expressions by precedence: OR, AND, NOT, predicates, + -, * / %, unary.
     ExprPtr ParseOr() {
         ExprPtr l = ParseAnd();
         while (IsWord("OR")) {
@@ -362,6 +367,7 @@ private:
         return DecimalValue(v, std::max(precision, scale), scale);
     }
 
+    // Literals, parameters, @@variables, parentheses, CAST/CONVERT, functions and column names.
     ExprPtr ParsePrimary() {
         const Token& t = Peek();
         size_t begin = t.begin;
@@ -467,6 +473,7 @@ private:
         return e;
     }
 
+    // name( args ); aggregates take * or DISTINCT.
     ExprPtr ParseFunction() {
         const Token& t = Next();
         auto e = Make(ExprKind::Func);
@@ -504,6 +511,7 @@ private:
         return s;
     }
 
+    // One statement, chosen by its first word; a name alone is a procedure call.
     StatementPtr ParseStatement() {
         const Token& t = Peek();
         int line = t.line;
@@ -571,6 +579,7 @@ private:
         Fail();
     }
 
+    // SELECT [DISTINCT] [TOP n] items [FROM table [alias]] [WHERE] [ORDER BY].
     StatementPtr ParseSelect() {
         auto s = NewStatement(StmtKind::Select, Peek().line);
         ExpectWord("SELECT");
@@ -641,6 +650,7 @@ private:
         return s;
     }
 
+    // INSERT [INTO] table [(columns)] VALUES (...)[, (...)] | DEFAULT VALUES.
     StatementPtr ParseInsert() {
         auto s = NewStatement(StmtKind::Insert, Peek().line);
         ExpectWord("INSERT");
@@ -677,6 +687,7 @@ private:
         return s;
     }
 
+    // UPDATE table SET column = value, ... [WHERE].
     StatementPtr ParseUpdate() {
         auto s = NewStatement(StmtKind::Update, Peek().line);
         ExpectWord("UPDATE");
@@ -697,6 +708,7 @@ private:
         return s;
     }
 
+    // DELETE [FROM] table [WHERE].
     StatementPtr ParseDelete() {
         auto s = NewStatement(StmtKind::Delete, Peek().line);
         ExpectWord("DELETE");
@@ -721,7 +733,7 @@ private:
     void ParseColumnDef(Statement& s, int position) {
         ColumnDef c;
         c.name = ParseName();
-        c.type = ParseType(position);
+        c.type = ParseType(position, c.name);
         bool nullSeen = false, notNull = false;
         for (;;) {
             if (AcceptWord("COLLATE")) { ParseName(); continue; }
@@ -798,6 +810,7 @@ private:
         s.columnDefs.push_back(c);
     }
 
+    // ON DELETE / ON UPDATE actions of a foreign key.
     void ParseReferentialActions(ForeignKeyDef& f) {
         while (IsWord("ON")) {
             Next();
@@ -867,6 +880,7 @@ private:
         return false;
     }
 
+    // CREATE DATABASE, CREATE TABLE and CREATE INDEX, with the storage clauses scripts carry.
     StatementPtr ParseCreate() {
         int line = Peek().line;
         ExpectWord("CREATE");
@@ -955,6 +969,7 @@ private:
         } while (AcceptSymbol(","));
     }
 
+    // ALTER TABLE ... [WITH CHECK|NOCHECK] ADD / CHECK CONSTRAINT / NOCHECK CONSTRAINT / DROP.
     StatementPtr ParseAlter() {
         int line = Peek().line;
         ExpectWord("ALTER");
@@ -1009,6 +1024,7 @@ private:
         Fail();
     }
 
+    // DROP DATABASE, DROP TABLE, DROP INDEX.
     StatementPtr ParseDrop() {
         int line = Peek().line;
         ExpectWord("DROP");
@@ -1040,6 +1056,7 @@ private:
         throw err::NotSupported("DROP " + Peek().text);
     }
 
+    // SET options: valued ones, IDENTITY_INSERT, and lists of ON/OFF options.
     StatementPtr ParseSet() {
         int line = Peek().line;
         ExpectWord("SET");
@@ -1098,6 +1115,7 @@ private:
         return s;
     }
 
+    // ON or OFF.
     bool ParseOnOff() {
         if (AcceptWord("ON")) return true;
         if (AcceptWord("OFF")) return false;
@@ -1113,11 +1131,13 @@ std::shared_ptr<const Batch> ParseBatch(const std::string& sql) {
     return p.ParseAll();
 }
 
+// Parses the text of a stored default or check.
 ExprPtr ParseExpression(const std::string& text) {
     Parser p(text);
     return p.ParseLoneExpression();
 }
 
+// Reads a parameter's declared type.
 bool ParseTypeName(const std::string& text, TypeInfo& type) {
     try {
         Parser p(text);

@@ -9,6 +9,7 @@ namespace standin {
 
 namespace {
 
+// A result column description.
 Column MakeColumn(const std::string& name, TypeInfo type, bool nullable = true) {
     Column c;
     c.name = name;
@@ -192,6 +193,8 @@ RowSource SessionImpl::SystemView(const ObjectName& name, bool& found) {
     return src;
 }
 
+// SELECT: rows of the source, WHERE, then either one aggregate row or the projected rows
+// ordered, made DISTINCT and cut to TOP; a result set and a DONE with its count.
 void SessionImpl::ExecSelect(const Statement& s) {
     auto body = [&]() {
         RowSource src;

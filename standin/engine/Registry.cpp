@@ -23,6 +23,7 @@ int CollateCI(void*, int n1, const void* a, int n2, const void* b) {
     return CompareText(std::string_view(static_cast<const char*>(a), n1), std::string_view(static_cast<const char*>(b), n2));
 }
 
+// Runs registry SQL that must not fail.
 void Exec(sqlite3* db, const std::string& sql) {
     char* msg = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
@@ -36,6 +37,7 @@ const char* kSystem[] = {"master", "tempdb", "model", "msdb"};
 
 }  // namespace
 
+// Now, in local time, as SQL Server's GETDATE() gives it.
 void NowLocal(int32_t& days, int64_t& ticks) {
     timeval tv;
     gettimeofday(&tv, nullptr);
@@ -120,6 +122,7 @@ Registry::~Registry() {
 
 std::string Registry::FileFor(int32_t id) const { return dir_ + "/db" + std::to_string(id) + ".sqlite"; }
 
+// Adds a database to the lookup (lock held).
 DatabasePtr Registry::AddLocked(int32_t id, const std::string& name, int32_t days, int64_t ticks) {
     auto db = std::make_shared<DatabaseEntry>();
     db->id = id;
@@ -131,6 +134,7 @@ DatabasePtr Registry::AddLocked(int32_t id, const std::string& name, int32_t day
     return db;
 }
 
+// Finds a database and counts one more use of it.
 DatabasePtr Registry::Acquire(const std::string& name) {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = byName_.find(FoldCase(name));
@@ -139,6 +143,7 @@ DatabasePtr Registry::Acquire(const std::string& name) {
     return it->second;
 }
 
+// One use fewer; wakes a DROP DATABASE that waits for it.
 void Registry::Release(const DatabasePtr& db) {
     {
         std::lock_guard<std::mutex> lock(mu_);
@@ -147,17 +152,20 @@ void Registry::Release(const DatabasePtr& db) {
     released_.notify_all();
 }
 
+// A database by name, case-insensitively.
 DatabasePtr Registry::Find(const std::string& name) {
     std::lock_guard<std::mutex> lock(mu_);
     auto it = byName_.find(FoldCase(name));
     return it == byName_.end() ? nullptr : it->second;
 }
 
+// A database by its id (DB_NAME).
 DatabasePtr Registry::FindById(int32_t id) {
     std::lock_guard<std::mutex> lock(mu_);
     return FindByIdLocked(id);
 }
 
+// The same with the lock held.
 DatabasePtr Registry::FindByIdLocked(int32_t id) {
     for (auto& [_, db] : byName_) if (db->id == id) return db;
     return nullptr;
@@ -208,6 +216,7 @@ void Registry::Drop(const std::string& name, bool ownUse) {
     }
 }
 
+// All databases in the order of their ids (sys.databases).
 std::vector<DatabasePtr> Registry::List() {
     std::lock_guard<std::mutex> lock(mu_);
     std::vector<DatabasePtr> out;

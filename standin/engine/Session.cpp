@@ -55,12 +55,14 @@ void SessionImpl::ReleaseIdleConnections() {
     }
 }
 
+// db.schema.table, as messages 515 and 8107 name a table.
 std::string SessionImpl::QualifiedTableName(const TableInfo& t) const {
     return current_->db->name + "." + t.schema + "." + t.name;
 }
 
 std::vector<Event> SessionImpl::ExecuteBatch(const std::string& sql) { return Run(sql, nullptr); }
 
+// sp_executesql: the same as a batch, with parameters to read.
 std::vector<Event> SessionImpl::ExecuteWithParameters(const std::string& sql, const std::vector<Parameter>& params) {
     return Run(sql, &params);
 }
@@ -75,6 +77,7 @@ std::shared_ptr<const Batch> SessionImpl::Parse(const std::string& sql) {
     return batch;
 }
 
+// The DONE of a statement; NOCOUNT drops its count.
 void SessionImpl::EmitDone(bool hasCount, int64_t count) {
     Done d;
     d.hasCount = hasCount && !nocount_;
@@ -82,6 +85,7 @@ void SessionImpl::EmitDone(bool hasCount, int64_t count) {
     Emit(d);
 }
 
+// An informational message (severity 0).
 void SessionImpl::EmitInfo(int32_t number, uint8_t state, const std::string& text) {
     Message m;
     m.number = number;
@@ -156,7 +160,34 @@ std::vector<Event> SessionImpl::Run(const std::string& sql, const std::vector<Pa
     return events;
 }
 
+// Runs one statement; with FMTONLY on, only the shape of a SELECT's result goes back.
 void SessionImpl::Execute(const Statement& s) {
+    // A table named with its database (db.dbo.t) is worked on through this session's
+    // connection to that database, for this one statement.
+    bool onTable = (s.kind == StmtKind::Select && s.hasFrom) || s.kind == StmtKind::Insert || s.kind == StmtKind::Update ||
+                   s.kind == StmtKind::Delete || s.kind == StmtKind::Truncate;
+    std::string dbName = onTable ? s.table.Database() : std::string();
+    if (!dbName.empty() && !EqualNames(dbName, current_->db->name)) {
+        DatabasePtr db = engine_.Databases().Acquire(dbName);
+        if (!db) throw err::InvalidObject(s.table.Written());
+        Connection* home = current_;
+        current_ = OpenConnection(db);
+        try {
+            ExecuteHere(s);
+        } catch (...) {
+            current_ = home;
+            ReleaseIdleConnections();
+            throw;
+        }
+        current_ = home;
+        ReleaseIdleConnections();
+        return;
+    }
+    ExecuteHere(s);
+}
+
+// Runs one statement in the current database.
+void SessionImpl::ExecuteHere(const Statement& s) {
     Current().Refresh();
     if (formatOnly_ && s.kind != StmtKind::Set) {
         // Only the shape of a SELECT's result goes back; nothing else runs.
@@ -233,6 +264,7 @@ void SessionImpl::Atomic(bool write, const std::function<void()>& body) {
     }
 }
 
+// BEGIN TRANSACTION: the outermost one gets an id and an ENVCHANGE.
 void SessionImpl::ExecBegin() {
     if (tranCount_++ == 0) {
         transactionId_ = engine_.NewTransactionId();
@@ -243,6 +275,7 @@ void SessionImpl::ExecBegin() {
     }
 }
 
+// COMMIT: only the outermost one commits.
 void SessionImpl::ExecCommit() {
     if (tranCount_ == 0) throw err::CommitWithoutBegin();
     if (--tranCount_ > 0) return;
@@ -254,6 +287,7 @@ void SessionImpl::ExecCommit() {
     Emit(e);
 }
 
+// ROLLBACK: to a savepoint of that name, else the whole transaction.
 void SessionImpl::ExecRollback(const std::string& name) {
     if (tranCount_ == 0) throw err::RollbackWithoutBegin();
     for (size_t i = savepoints_.size(); i-- > 0;) {
@@ -272,6 +306,7 @@ void SessionImpl::ExecRollback(const std::string& name) {
     Emit(e);
 }
 
+// SAVE TRANSACTION name.
 void SessionImpl::ExecSave(const std::string& name) {
     if (tranCount_ == 0)
         throw SqlError(628, 16, 0, "Cannot issue SAVE TRANSACTION when there is no active transaction.");
@@ -284,6 +319,7 @@ void SessionImpl::ExecSave(const std::string& name) {
     savepoints_.push_back(name);
 }
 
+// Commits the transaction on every file it touched.
 void SessionImpl::CommitAll() {
     for (auto& [_, c] : connections_) {
         if (!c->inTransaction) continue;
@@ -298,6 +334,7 @@ void SessionImpl::CommitAll() {
     ReleaseIdleConnections();
 }
 
+// Rolls the transaction back on every file it touched.
 void SessionImpl::RollbackAll() {
     for (auto& [_, c] : connections_) {
         if (!c->inTransaction) continue;
@@ -322,10 +359,12 @@ std::vector<Event> SessionImpl::BeginTransaction() {
     return events;
 }
 
+// Transaction-manager commit.
 std::vector<Event> SessionImpl::CommitTransaction() {
     return Run("COMMIT TRANSACTION", nullptr);
 }
 
+// Transaction-manager rollback.
 std::vector<Event> SessionImpl::RollbackTransaction() {
     return Run("ROLLBACK TRANSACTION", nullptr);
 }
@@ -346,18 +385,21 @@ void SessionImpl::ExecUse(const Statement& s) {
     EmitDone(false, 0);
 }
 
+// CREATE DATABASE; not inside a transaction (226).
 void SessionImpl::ExecCreateDatabase(const Statement& s) {
     if (tranCount_ > 0) throw err::NotInMultiStatementTransaction("CREATE DATABASE");
     engine_.Databases().Create(s.name);
     EmitDone(false, 0);
 }
 
+// DROP DATABASE; not inside a transaction, not while in use.
 void SessionImpl::ExecDropDatabase(const Statement& s) {
     if (tranCount_ > 0) throw err::NotInMultiStatementTransaction("DROP DATABASE");
     for (auto& name : s.names) {
         DatabasePtr db = engine_.Databases().Find(name);
         if (s.ifExists && !db) continue;
         engine_.Databases().Drop(name, db && connections_.count(db->id));
+        engine_.ForgetDatabase(db->id);
     }
     EmitDone(false, 0);
 }

@@ -42,7 +42,7 @@ public:
     std::vector<Event> CommitTransaction() override;
     std::vector<Event> RollbackTransaction() override;
     uint64_t TransactionId() const override { return transactionId_; }
-    std::string CurrentDatabase() const override { return current_->db->name; }
+    std::string CurrentDatabase() const override { return current_ ? current_->db->name : std::string(); }
     void Close() override;
 
     // Used by Engine::Connect to set the login's language.
@@ -53,6 +53,7 @@ private:
     std::vector<Event> Run(const std::string& sql, const std::vector<Parameter>* params);
     std::shared_ptr<const Batch> Parse(const std::string& sql);
     void Execute(const Statement& s);
+    void ExecuteHere(const Statement& s);
     void Emit(Event e) { out_->push_back(std::move(e)); }
     void EmitDone(bool hasCount, int64_t count);
     void EmitInfo(int32_t number, uint8_t state, const std::string& text);
@@ -100,8 +101,11 @@ private:
     void ExecDelete(const Statement& s);
     void ExecTruncate(const Statement& s);
     int64_t NextIdentity(const TableInfo& t);
+    void CurrentIdentity(const TableInfo& t, int64_t& current, bool& used);
+    void StoreIdentity(const TableInfo& t, int64_t value);
     void NoteExplicitIdentity(const TableInfo& t, int64_t value);
     void InsertRow(const TableInfo& t, const std::vector<Value>& row);
+    void CheckNullKeys(const TableInfo& t, const std::vector<Value>& row, int64_t rowid);
     void CheckForeignKeys(const TableInfo& t, const std::vector<Value>& row, const char* verb,
                           const std::vector<bool>* changed);
     void CheckReferences(const TableInfo& t, const std::vector<Value>& oldRow, const char* verb,

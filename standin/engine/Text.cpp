@@ -2,6 +2,9 @@
 #include "engine/Text.h"
 
 #include <iconv.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace standin {
@@ -84,17 +87,96 @@ std::string FoldCase(std::string_view s) {
     return out;
 }
 
-// Compares two texts as the collation does: letter case and trailing blanks do not count.
+namespace {
+
+// One collation element: the letter it sorts as (primary) and its accent (secondary).
+struct Element {
+    uint32_t primary;
+    uint32_t secondary;
+};
+
+constexpr uint32_t kLetters = 0x10000;   // letters sort after digits and punctuation
+
+uint32_t LetterWeight(char32_t base) { return kLetters + uint32_t(base - 'a') * 16; }
+
+// The letter and accent of a lower-case character.  Czech sorts č, ř, š, ž as letters of
+// their own after c, r, s, z; its other accented letters sort with their base letter and
+// differ only by the accent.
+Element ElementOf(char32_t c) {
+    if (c >= 'a' && c <= 'z') return {LetterWeight(c), 0};
+    if (c < 0x80) return {uint32_t(c), 0};
+    switch (c) {
+        case 0x10D: return {LetterWeight('c') + 8, 0};   // č
+        case 0x159: return {LetterWeight('r') + 8, 0};   // ř
+        case 0x161: return {LetterWeight('s') + 8, 0};   // š
+        case 0x17E: return {LetterWeight('z') + 8, 0};   // ž
+        default: break;
+    }
+    static const struct { char32_t from; char base; } accented[] = {
+        {0xE0, 'a'}, {0xE1, 'a'}, {0xE2, 'a'}, {0xE3, 'a'}, {0xE4, 'a'}, {0xE5, 'a'}, {0xE7, 'c'}, {0xE8, 'e'},
+        {0xE9, 'e'}, {0xEA, 'e'}, {0xEB, 'e'}, {0xEC, 'i'}, {0xED, 'i'}, {0xEE, 'i'}, {0xEF, 'i'}, {0xF1, 'n'},
+        {0xF2, 'o'}, {0xF3, 'o'}, {0xF4, 'o'}, {0xF5, 'o'}, {0xF6, 'o'}, {0xF8, 'o'}, {0xF9, 'u'}, {0xFA, 'u'},
+        {0xFB, 'u'}, {0xFC, 'u'}, {0xFD, 'y'}, {0xFF, 'y'}, {0x101, 'a'}, {0x103, 'a'}, {0x105, 'a'}, {0x107, 'c'},
+        {0x10F, 'd'}, {0x111, 'd'}, {0x113, 'e'}, {0x117, 'e'}, {0x119, 'e'}, {0x11B, 'e'}, {0x12B, 'i'},
+        {0x13A, 'l'}, {0x13E, 'l'}, {0x142, 'l'}, {0x144, 'n'}, {0x148, 'n'}, {0x14D, 'o'}, {0x151, 'o'},
+        {0x155, 'r'}, {0x15B, 's'}, {0x15F, 's'}, {0x163, 't'}, {0x165, 't'}, {0x16B, 'u'}, {0x16F, 'u'},
+        {0x171, 'u'}, {0x17A, 'z'}, {0x17C, 'z'}};
+    for (auto& a : accented)
+        if (a.from == c) return {LetterWeight(char32_t(a.base)), uint32_t(c)};
+    return {0x20000 + uint32_t(c), 0};
+}
+
+// The collation elements of a text without its trailing blanks; "ch" is one letter after h.
+void ElementsOf(std::string_view s, std::vector<Element>& out) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    out.clear();
+    size_t i = 0;
+    while (i < s.size()) {
+        char32_t c = FoldChar(NextCodePoint(s, i));
+        if (c == 'c' && i < s.size() && (s[i] == 'h' || s[i] == 'H')) {
+            ++i;
+            out.push_back({LetterWeight('h') + 8, 0});
+            continue;
+        }
+        out.push_back(ElementOf(c));
+    }
+}
+
+// Whether a text can take the quick ASCII comparison (no "ch" digraph).
+bool PlainAscii(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        unsigned char c = s[i];
+        if (c >= 0x80) return false;
+        if ((c == 'c' || c == 'C') && i + 1 < s.size() && (s[i + 1] == 'h' || s[i + 1] == 'H')) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Compares two texts as the Czech case-insensitive, accent-sensitive collation does: first by
+// letters (č after c, ch after h), then by accents; letter case and trailing blanks do not count.
 int CompareText(std::string_view a, std::string_view b) {
     while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
     while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        char32_t x = FoldChar(NextCodePoint(a, i)), y = FoldChar(NextCodePoint(b, j));
-        if (x != y) return x < y ? -1 : 1;
+    if (PlainAscii(a) && PlainAscii(b)) {
+        size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t x = ElementOf(FoldChar((unsigned char)a[i])).primary;
+            uint32_t y = ElementOf(FoldChar((unsigned char)b[i])).primary;
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
     }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
+    thread_local std::vector<Element> x, y;
+    ElementsOf(a, x);
+    ElementsOf(b, y);
+    size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; ++i)
+        if (x[i].primary != y[i].primary) return x[i].primary < y[i].primary ? -1 : 1;
+    if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+    for (size_t i = 0; i < n; ++i)
+        if (x[i].secondary != y[i].secondary) return x[i].secondary < y[i].secondary ? -1 : 1;
     return 0;
 }
 
@@ -121,6 +203,15 @@ CodePage::CodePage(int number) : number_(number), representable_(0x10000, false)
         if (iconv(cd, &ip, &il, &op, &ol) != (size_t)-1 && ol == 0 && out < 0x10000) representable_[out] = true;
     }
     iconv_close(cd);
+}
+
+// Narrow, without a copy when the text is plain ASCII.
+void CodePage::NarrowInPlace(std::string& s) const {
+    for (unsigned char c : s)
+        if (c >= 0x80) {
+            s = Narrow(s);
+            return;
+        }
 }
 
 // Replaces every character the code page cannot hold by '?', as SQL Server does when

@@ -30,6 +30,7 @@ public:
     explicit CodePage(int number);
     // The text as it survives a trip through the code page.
     std::string Narrow(std::string_view utf8) const;
+    void NarrowInPlace(std::string& utf8) const;
     int Number() const { return number_; }
 
 private:

@@ -45,6 +45,7 @@ std::string Int128Text(__int128 v) {
     return std::string(s.rbegin(), s.rend());
 }
 
+// The number of decimal digits.
 int DigitCount(__int128 v) {
     if (v < 0) v = -v;
     int n = 0;
@@ -63,6 +64,7 @@ __int128 Rescale(__int128 v, int from, int to) {
 }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+// Days of a month in the Gregorian calendar.
 int DaysInMonth(int y, int m) {
     static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : d[m - 1];
@@ -82,6 +84,7 @@ bool ParseDateOrder(const std::string& text, DateOrder& order) {
     return false;
 }
 
+// A type from its parts.
 TypeInfo MakeType(SqlType t, int length, int precision, int scale) {
     TypeInfo ti;
     ti.type = t;
@@ -91,6 +94,7 @@ TypeInfo MakeType(SqlType t, int length, int precision, int scale) {
     return ti;
 }
 
+// Type families.
 bool IsCharacter(SqlType t) {
     return t == SqlType::Char || t == SqlType::VarChar || t == SqlType::Text || t == SqlType::NChar ||
            t == SqlType::NVarChar || t == SqlType::NText;
@@ -107,6 +111,7 @@ bool IsNumeric(SqlType t) {
            t == SqlType::Decimal;
 }
 
+// The type's name as SQL Server writes it in messages.
 std::string TypeName(SqlType t) {
     switch (t) {
         case SqlType::Bit: return "bit";
@@ -164,6 +169,7 @@ int Precedence(SqlType t) {
     return 0;
 }
 
+// Value constructors.
 Value NullValue(const TypeInfo& t) {
     Value v;
     v.type = t;
@@ -219,6 +225,7 @@ int32_t DaysFromCivil(int y, int m, int d) {
     return int32_t(f(y, m, d) - f(1900, 1, 1));
 }
 
+// The civil date of a day count since 1900-01-01.
 void CivilFromDays(int32_t days, int& y, int& m, int& d) {
     int64_t zz = int64_t(days) + 693901;   // days since 0000-03-01
     int64_t era = (zz >= 0 ? zz : zz - 146096) / 146097;
@@ -607,7 +614,7 @@ Value Convert(const Value& v, const TypeInfo& to, const ConvertContext& ctx) {
         r.null = false;
         r.type = to;
         r.s = IsCharacter(f) ? v.s : ToText(v);
-        if (!IsUnicode(t) && ctx.codePage) r.s = ctx.codePage->Narrow(r.s);
+        if (!IsUnicode(t) && ctx.codePage) ctx.codePage->NarrowInPlace(r.s);
         return r;
     }
     if (t == SqlType::Binary || t == SqlType::VarBinary) {
@@ -716,8 +723,16 @@ Value Convert(const Value& v, const TypeInfo& to, const ConvertContext& ctx) {
 }
 
 // Fits a converted character value into its column's length.
-Value FitToColumn(const Value& v, const TypeInfo& col, const ConvertContext& ctx) {
-    Value r = Convert(v, col, ctx);
+Value FitToColumn(Value v, const TypeInfo& col, const ConvertContext& ctx) {
+    Value r;
+    if (!v.null && IsCharacter(v.type.type) && IsCharacter(col.type)) {
+        // text to text: no conversion but the code page, and no copy of the text
+        r = std::move(v);
+        r.type = col;
+        if (!IsUnicode(col.type) && ctx.codePage) ctx.codePage->NarrowInPlace(r.s);
+    } else {
+        r = Convert(v, col, ctx);
+    }
     if (r.null || !IsCharacter(col.type) || col.length <= 0) return r;
     size_t len = IsUnicode(col.type) ? Utf16Length(r.s) : CharLength(r.s);
     size_t max = size_t(col.length);

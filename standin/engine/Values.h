@@ -45,7 +45,7 @@ void CivilFromDays(int32_t days, int& y, int& m, int& d);
 Value Convert(const Value& v, const TypeInfo& to, const ConvertContext& ctx);
 // Fits a character value into a column of the given length: blanks past the end are dropped,
 // anything else is error 8152; varchar loses what its code page cannot hold; char is padded.
-Value FitToColumn(const Value& v, const TypeInfo& column, const ConvertContext& ctx);
+Value FitToColumn(Value v, const TypeInfo& column, const ConvertContext& ctx);
 // The text CAST(v AS varchar) gives.
 std::string ToText(const Value& v);
 // Compares two non-NULL values after converting to the type of higher precedence.

@@ -84,4 +84,17 @@ TEST_F(Identity, TruncateRestartsAtTheSeed) {
     EXPECT_EQ(Ids("SELECT userid FROM users"), (std::vector<int64_t>{105}));
 }
 
+// Identity values are not given back when the transaction that took them rolls back.
+TEST_F(Identity, RollbackLeavesAGap) {
+    c.Ok("INSERT INTO users (jmeno) VALUES ('a')");
+    c.Ok("BEGIN TRAN INSERT INTO users (jmeno) VALUES ('b') ROLLBACK");
+    EXPECT_EQ(c.ErrorOf("INSERT INTO users (userid, jmeno) VALUES (1, 'x')"), 544);   // a failed statement takes none
+    c.Ok("INSERT INTO users (jmeno) VALUES ('c')");
+    EXPECT_EQ(Ids("SELECT userid FROM users ORDER BY userid"), (std::vector<int64_t>{100, 110}));
+    EXPECT_EQ(c.Scalar("SELECT IDENT_CURRENT('users')").dec, 110);
+    // TRUNCATE still starts again at the seed.
+    c.Ok("TRUNCATE TABLE users INSERT INTO users (jmeno) VALUES ('d')");
+    EXPECT_EQ(Ids("SELECT userid FROM users"), (std::vector<int64_t>{100}));
+}
+
 }  // namespace standin::test

@@ -74,6 +74,22 @@ TEST_F(Queries, ExpressionsWithoutTable) {
     EXPECT_NE(c.Scalar("SELECT @@VERSION").s.find("13.0.6300"), std::string::npos);
 }
 
+// A table named with its database is reached from another current database.
+TEST_F(Queries, ThreePartNames) {
+    c.Ok("USE master");
+    EXPECT_EQ(c.Count("shop.dbo.m"), 4);
+    c.Ok("INSERT INTO [shop].[dbo].[m] (id, kod) VALUES (9, 'z')");
+    c.Ok("DELETE FROM shop.dbo.m WHERE id = 1");
+    EXPECT_EQ(c.Count("[shop]..m"), 4);
+    EXPECT_EQ(c.Scalar("SELECT DB_NAME()").s, "master");
+    EXPECT_EQ(c.ErrorOf("SELECT * FROM nodb.dbo.m"), 208);
+    // Inside a transaction the other database's changes commit and roll back with it.
+    c.Ok("BEGIN TRAN INSERT INTO shop.dbo.m (id) VALUES (10) ROLLBACK");
+    EXPECT_EQ(c.Count("shop.dbo.m"), 4);
+    Client other = Connect(*engine);
+    other.Ok("DROP DATABASE [shop]");   // nothing holds it after the statements
+}
+
 // SET FMTONLY ON describes a result without rows and changes nothing.
 TEST_F(Queries, FormatOnly) {
     auto events = c.Ok("SET FMTONLY ON SELECT id, kod FROM m DELETE FROM m SET FMTONLY OFF");

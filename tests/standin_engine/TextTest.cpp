@@ -33,6 +33,17 @@ TEST_F(Text, CaseInsensitiveAccentSensitive) {
     EXPECT_EQ(c.Rows("select ID from T where V = 'žluťoučký'").size(), 1u);    // names too
 }
 
+// Czech order: accents count after the letters; č ř š ž are letters of their own, ch follows h.
+TEST_F(Text, CzechOrder) {
+    const char* words[] = {"cena", "čas", "chata", "hrad", "zub", "žák", "sud", "šátek", "rak", "řeka", "Ab", "áb", "ac", "a"};
+    int id = 0;
+    for (const char* w : words) c.Ok("INSERT INTO t (id, n) VALUES (" + std::to_string(++id) + ", N'" + w + "')");
+    std::vector<std::string> got;
+    for (auto& r : c.Rows("SELECT n FROM t ORDER BY n, id")) got.push_back(r[0].s);
+    EXPECT_EQ(got, (std::vector<std::string>{"a", "Ab", "áb", "ac", "cena", "čas", "hrad", "chata", "rak", "řeka", "sud",
+                                             "šátek", "zub", "žák"}));
+}
+
 TEST(TextLatin, LatinCodePage) {
     EngineOptions o;
     o.collation = "SQL_Latin1_General_CP1_CI_AS";
