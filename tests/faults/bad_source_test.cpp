@@ -134,22 +134,29 @@ TEST_F(BadSourceFile, EndsWithAMessageAndExitOne) {
     }
 }
 
-// A source file that another program holds an exclusive write transaction on: the
-// import ends with a message at once instead of waiting, and the file is untouched.
+// A source file that another program is writing: while the writer only holds its
+// write lock, the import reads what was committed before (not the pending change);
+// once the writer holds the file exclusively, the import ends with a message at once
+// instead of waiting; after the writer has gone the file imports whole.
 TEST_F(BadSourceFile, LockedByAnotherWriter) {
-    const std::string path = GoodSource("locked.sqb", 5);
+    const std::string path = GoodSource("inuse.sqb", 5);
     sqlite3* writer = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; DELETE FROM material;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE; DELETE FROM material;", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        ProgramRun run = Import(path, false);
+        EXPECT_TRUE(run.exited && run.code == 0) << run.Describe();
+        EXPECT_EQ(Count("material"), V("5"));
+    }
+    ASSERT_EQ(sqlite3_exec(writer, "ROLLBACK; BEGIN EXCLUSIVE; DELETE FROM material;", nullptr, nullptr, nullptr), SQLITE_OK);
     for (bool literal : {false, true}) {
         SCOPED_TRACE(literal ? "literal mode" : "parameter mode");
         ProgramRun run = Import(path, literal);
         EXPECT_TRUE(run.exited && run.code == 1) << run.Describe();
-        EXPECT_NE(run.err.find("locked"), std::string::npos) << run.Describe();
+        EXPECT_NE(run.err.find("Chyba. Nejde se připojit k databázi sqliteinuse.sqb"), std::string::npos) << run.Describe();
     }
     sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
     sqlite3_close(writer);
-    // Once the writer has gone, the same file imports whole.
     ProgramRun run = Import(path, false);
     EXPECT_TRUE(run.exited && run.code == 0) << run.Describe();
     EXPECT_EQ(Count("material"), V("5"));
