@@ -157,10 +157,13 @@ static void BindOne(SQLHSTMT stmt, SQLUSMALLINT number, const TParameter& p, Par
         if (!null) AnsiToUtf16Into(AsText(p, scratch), b.Text);
         else b.Text.clear();
         if (!null) b.Indicator = static_cast<SQLLEN>(b.Text.size() * sizeof(char16_t));
-        // Beyond 4000 characters the text may pass varchar(8000), where the driver would
-        // cut it; as a long varchar it travels as varchar(max) whole.
+        // A text parameter travels as Unicode (nvarchar), not in the server's code page:
+        // converting on the client loses letters the server's collation lacks (a Czech
+        // text to a Latin1 server), and the driver fails mid-row on a byte its code page
+        // does not define, leaving the connection unusable for the rest of the table.
+        // Beyond 4000 characters it goes as nvarchar(max), which the driver never cuts.
         cType = SQL_C_WCHAR;
-        sqlType = b.Text.size() > 4000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+        sqlType = b.Text.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
         size = b.Text.empty() ? 1 : b.Text.size();
         ptr = b.Text.data();
         bufLen = static_cast<SQLLEN>(b.Text.size() * sizeof(char16_t));

@@ -45,10 +45,30 @@ protected:
 TEST_F(UndefinedByte, LiteralModeKeepsTheTable) { ExpectTableKept(false); }
 
 TEST_F(UndefinedByte, ParameterModeKeepsTheTable) {
-    GTEST_SKIP() << "known fault: the text goes as varchar; FreeTDS cannot convert U+0081 to the server's cp1250 and "
-                    "leaves the connection unusable: later rows fail with 'Invalid cursor state', the commit fails, "
-                    "rows 1-2 stay committed and 4-5 are lost, and the next run fails as well";
     ExpectTableKept(true);
+}
+
+}  // namespace
+
+namespace {
+
+// A server whose collation has a Latin code page (1252 lacks ř, ě, č, ů and ž's friends):
+// texts sent as parameters still arrive whole in the nvarchar columns.
+class LatinServer : public SystemTest {
+protected:
+    void SetUp() override {
+        SystemTest::SetUp();
+        server = std::make_unique<StandinProcess>(false, "--collation Latin1_General_CI_AS");
+        server->WriteUdl(folder);
+    }
+};
+
+TEST_F(LatinServer, ParameterModeKeepsCzechLetters) {
+    const std::string czech = "Příliš žluťoučký kůň úpěl ďábelské ódy";
+    Import(MakeSource(V2AllTables() + "INSERT INTO material VALUES(1, 1, 'k', " + T(czech) + ", '', 1, 1, '', '');"), true);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(LogLines(), std::vector<std::string>{});
+    EXPECT_EQ(Target()->Scalar("SELECT nazev FROM material WHERE id = 1"), OdbcClient::Value(czech));
 }
 
 }  // namespace
