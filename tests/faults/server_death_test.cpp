@@ -109,7 +109,6 @@ namespace {
 // connections open): the program as a process must not wait for ever.  OLE DB's
 // commands give up after 30 seconds; the run gets 150.
 TEST(ServerFrozen, ImportDoesNotWaitForEver) {
-    GTEST_SKIP() << "known fault: no statement has a time-out, so a frozen server makes the import wait for ever";
     StandinProcess server;
     const std::string folder = MakeProgramFolder(server);
     const std::string source = folder + "/big.sqb";
