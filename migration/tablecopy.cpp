@@ -166,6 +166,10 @@ void TForm1::importtabulky(const TTableMapping& mapping) {
         } catch (const Exception& error) {
             ++ImportSummary[slot].Rejected;
             LogFailure(*this, mapping, error, parameterMode);
+            // A lost connection is no refusal of this row: every later row would only
+            // log the same loss.  The run ends here through the default error report;
+            // the server has rolled the table's transaction back.
+            if (!ADOConnection1.Connected()) throw;
         }
         Query1.Next();
         ProgressPosition(i);

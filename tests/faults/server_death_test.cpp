@@ -2,6 +2,7 @@
 // default error report, without a crash or a hang; after the server is back, the tables
 // committed before are whole, the interrupted table holds none of its rows, and the
 // window runs the next import to complete tables.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <random>
@@ -57,19 +58,22 @@ TEST_F(ServerDeath, KilledAtARandomRow) {
             }
         });
         killer.start();
-        // The rows after the kill each leave a failure entry, which the headless window
-        // also prints; keep them off the test's output.
+        // The row that meets the dead server leaves a failure entry, which the headless
+        // window also prints; keep it off the test's output.
         ::testing::internal::CaptureStdout();
         Import(source, parameterMode);
         ::testing::internal::GetCapturedStdout();
         killer.stop();
         ASSERT_TRUE(killed);
 
-        // The first row after the kill finds the connection gone and says so in the log;
-        // when the kill came after the last row, the commit meets it instead.
+        // The first row after the kill finds the connection gone and says so in the log,
+        // and the run ends there: no later row floods the log with the same loss.  When
+        // the kill came after the last row, the commit meets it instead.
         const std::vector<std::string> log = LogLines();
         if (row < perTable - 1) {
             ASSERT_FALSE(log.empty());
+            EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find(" chyba : ") != std::string::npos; }), 1)
+                << ::testing::PrintToString(log);
             EXPECT_EQ(log[0].rfind("EOleException chyba : The connection to the server was lost", 0), 0u) << log[0];
         } else {
             EXPECT_EQ(log, std::vector<std::string>{});
