@@ -203,6 +203,9 @@ bool TForm1::RunCommand(const std::function<void()>& handler) {
     if (FCommandRunning) return false;
     FCommandRunning = true;
     try {
+        // Whatever way the command ends, the row counter and the progress bar show their
+        // last values (their painting may have been held back for the next frame).
+        struct TIndicators { TForm1* form; ~TIndicators() { form->PaintIndicators(true); } } indicators{this};
         handler();
     } catch (const ECommandAbort&) {
         // The command has shown its own message, or the window is closing.

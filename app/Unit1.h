@@ -126,6 +126,8 @@ private:
     int FProgressMax = 100;
     long long FLastProgressPrint = 0;   // console mode: when progress was last printed (ms)
     void PrintProgress(bool force);
+    long long FLastIndicatorPaint = 0;  // when the row counter and progress bar were last let paint (ms)
+    void PaintIndicators(bool enabled);
     void ArrangeControls();
 };
 

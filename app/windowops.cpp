@@ -26,6 +26,7 @@ static long long NowMs() {
 /* A modal message over the window; answers the button pressed.  Button texts are Czech
    like the rest of the window. */
 TModalResult TForm1::MessageBox(const AnsiString& text, const AnsiString& caption, TMsgDlgType icon, TMsgDlgButtons buttons) {
+    PaintIndicators(true);
     if (MessageBoxHook) return MessageBoxHook(text, caption, icon, buttons);
     if (FHeadless) {
         // Nobody can answer: a question is answered No, the harmless choice.
@@ -48,6 +49,7 @@ TModalResult TForm1::MessageBox(const AnsiString& text, const AnsiString& captio
 
 /* A modal message with the program's title as caption, no icon, and an OK button. */
 void TForm1::ShowMessage(const AnsiString& text) {
+    PaintIndicators(true);
     if (ShowMessageHook) { ShowMessageHook(text); return; }
     if (FHeadless) { Print(stderr, AnsiString(ProgramTitle) + ": " + text + "\n"); return; }
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(ProgramTitle), ToQString(text), QMessageBox::NoButton, this);
@@ -106,8 +108,25 @@ void TForm1::ErrorLogClear() {
 }
 
 /* Lets the window paint and take input, and returns at once. */
+/* Lets the window paint and take input, and returns at once.  Input is handled after every
+   row; the row counter and the progress bar, which change with every row, are painted at
+   most about sixty times a second: painting them for every row cost the import a sixth
+   of its speed, and nobody can read a counter that changes faster.  Their values are
+   always current (Caption, value); only the painting waits for the next frame. */
 void TForm1::ProcessMessages() {
+    const long long now = NowMs();
+    const bool paint = now - FLastIndicatorPaint >= 16;
+    if (paint) FLastIndicatorPaint = now;
+    PaintIndicators(paint);
     QCoreApplication::processEvents();
+}
+
+/* Lets the row counter and the progress bar be painted (enabling queues the paint of what
+   changed meanwhile) or holds their painting back until the next frame. */
+void TForm1::PaintIndicators(bool enabled) {
+    if (Label2->updatesEnabled() == enabled) return;
+    Label2->setUpdatesEnabled(enabled);
+    pb1->setUpdatesEnabled(enabled);
 }
 
 /* An error that escaped a command: an error icon, the program's title as caption, and
