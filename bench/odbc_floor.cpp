@@ -1,7 +1,8 @@
 // The floor: the least work any client can do for the import's shape of work.  It inserts
 // the opravy rows of a version-2 file with the import's parameterised statement, one
 // execution per row inside one transaction, with every value converted and bound before
-// the clock starts.  What it measures is what the driver, the wire and the server allow.
+// the clock starts; texts are bound as Unicode, as the import binds them.  What it
+// measures is what the driver, the wire and the server allow.
 // Usage: odbc_floor "ODBC connection string" FILE.sqb SCHEMA.sql DATABASE
 #include <sql.h>
 #include <sqlext.h>
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
             switch (cell.kind) {
             case 0: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &cell.i, 0, nullptr); break;
             case 1: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &cell.d, 0, nullptr); break;
-            case 2: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_VARCHAR, cell.text.empty() ? 1 : cell.text.size(), 0,
+            case 2: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, cell.text.empty() ? 1 : cell.text.size(), 0,
                                      cell.text.data(), cell.ind, &cell.ind); break;
             case 3: SQLBindParameter(st, p, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &cell.ts, sizeof cell.ts, nullptr); break;
             }
