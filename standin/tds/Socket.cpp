@@ -3,6 +3,7 @@
 #include "Bytes.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
 
@@ -14,6 +15,20 @@ constexpr size_t kBufferSize = 128 * 1024;   // more than the largest packet (64
 
 SocketReader::SocketReader(int fd) : fd_(fd), buffer_(new uint8_t[kBufferSize]) {}
 
+/* Receives what the client sends next.  A client that sends one statement per row sends
+** the next one within microseconds of the reply: polling for a short while before
+** blocking spares the wake-up of an idle core on every round trip, which on an idle
+** machine costs more than the statement itself. */
+ssize_t SocketReader::ReceiveSoon(uint8_t* into, size_t room) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    for (;;) {
+        ssize_t n = recv(fd_, into, room, MSG_DONTWAIT);
+        if (n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return n;
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    return recv(fd_, into, room, 0);
+}
+
 /* Makes at least `need` unread bytes available, moving the unread rest to the front when
 ** the buffer's tail is too short. */
 bool SocketReader::Fill(size_t need) {
@@ -23,7 +38,7 @@ bool SocketReader::Fill(size_t need) {
             end_ -= start_;
             start_ = 0;
         }
-        ssize_t n = recv(fd_, buffer_.get() + end_, kBufferSize - end_, 0);
+        ssize_t n = ReceiveSoon(buffer_.get() + end_, kBufferSize - end_);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         end_ += size_t(n);

@@ -3,6 +3,7 @@
 #include "Packet.h"
 
 #include <memory>
+#include <sys/types.h>
 
 namespace standin::tds {
 
@@ -20,6 +21,7 @@ public:
 
 private:
     bool Fill(size_t need);
+    ssize_t ReceiveSoon(uint8_t* into, size_t room);
     int fd_;
     std::unique_ptr<uint8_t[]> buffer_;
     size_t start_ = 0, end_ = 0;
